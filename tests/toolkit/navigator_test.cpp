@@ -1,0 +1,151 @@
+#include "toolkit/dialogs.h"
+#include "toolkit/navigator.h"
+#include "toolkit/scaffold.h"
+#include "toolkit/snack_bar.h"
+
+#include <QCoro/QCoroTask>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using toolkit::Navigator;
+
+namespace {
+
+QWidget* page(const QString& name)
+{
+    auto* w = new QLabel(name);
+    w->setObjectName(name);
+    return w;
+}
+
+QStringList names(const Navigator& nav)
+{
+    QStringList list;
+    for (QWidget* w : nav.routes())
+        list << (w ? w->objectName() : QStringLiteral("<gone>"));
+    return list;
+}
+
+struct NavigatorFixture : ::testing::Test {
+    Navigator nav;
+    void SetUp() override
+    {
+        nav.resize(400, 300);
+        nav.push(page("home"));
+        nav.show();
+    }
+};
+
+} // namespace
+
+TEST_F(NavigatorFixture, RouteOperationsKeepTheExpectedStack)
+{
+    nav.push(page("a"));
+    nav.push(page("b"));
+    EXPECT_EQ(names(nav), QStringList({"home", "a", "b"}));
+    EXPECT_TRUE(nav.topPage()->isVisible());
+
+    nav.pushReplacement(page("c"));
+    EXPECT_EQ(names(nav), QStringList({"home", "a", "c"}));
+
+    nav.pushAndRemoveUntil(page("d"), [](QWidget* w) { return w->objectName() == "home"; });
+    EXPECT_EQ(names(nav), QStringList({"home", "d"}));
+
+    nav.pushAndRemoveUntil(page("e"));
+    EXPECT_EQ(names(nav), QStringList({"e"}));
+    EXPECT_FALSE(nav.pop()) << "the last route stays";
+    EXPECT_EQ(nav.depth(), 1);
+}
+
+TEST_F(NavigatorFixture, PoppedPagesAreDeletedAndResultsDelivered)
+{
+    QPointer<QWidget> a = page("a");
+    auto task = nav.pushForResult(a);
+    EXPECT_TRUE(nav.isCurrent(a));
+    nav.pop(QVariant(42));
+    EXPECT_EQ(QCoro::waitFor(task).toInt(), 42);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(a.isNull());
+    EXPECT_EQ(names(nav), QStringList({"home"}));
+}
+
+TEST_F(NavigatorFixture, BackButtonShowsOnlyAboveTheFirstRoute)
+{
+    auto* first = new toolkit::Scaffold;
+    first->setTitle("first");
+    nav.pushAndRemoveUntil(first);
+    QApplication::processEvents();
+    EXPECT_FALSE(first->appBar()->backButton()->isVisible());
+
+    auto* second = new toolkit::Scaffold;
+    second->setTitle("second");
+    nav.push(second);
+    QApplication::processEvents();
+    EXPECT_TRUE(second->appBar()->backButton()->isVisible());
+    QTest::mouseClick(second->appBar()->backButton(), Qt::LeftButton);
+    EXPECT_EQ(nav.top(), first);
+}
+
+TEST_F(NavigatorFixture, DialogsReturnTheButtonValueOrNullWhenDismissed)
+{
+    struct Case {
+        const char* name;
+        bool dismissible;
+        std::function<void(Navigator&)> act;
+        QVariant expected;
+        bool closed;
+    };
+    const std::vector<Case> cases = {
+        {"confirm pressed", true,
+         [](Navigator& n) { QTest::mouseClick(toolkit::dialogButton(&n, "OK"), Qt::LeftButton); }, true, true},
+        {"cancel pressed", true,
+         [](Navigator& n) { QTest::mouseClick(toolkit::dialogButton(&n, "Cancel"), Qt::LeftButton); }, false, true},
+        {"escape dismisses", true, [](Navigator& n) { QTest::keyClick(n.top(), Qt::Key_Escape); }, QVariant(), true},
+        {"back dismisses", true, [](Navigator& n) { n.maybePop(); }, QVariant(), true},
+        {"undismissable ignores escape", false, [](Navigator& n) { QTest::keyClick(n.top(), Qt::Key_Escape); },
+         QVariant(), false},
+        {"undismissable ignores back", false, [](Navigator& n) { n.maybePop(); }, QVariant(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit::DialogSpec spec;
+        spec.title = "Title";
+        spec.text = "Text";
+        spec.dismissible = c.dismissible;
+        spec.actions = {toolkit::DialogAction{"Cancel", false}, toolkit::DialogAction{"OK", true}};
+        struct State {
+            bool done = false;
+            QVariant result;
+        };
+        auto state = std::make_shared<State>();
+        auto run = [](Navigator* n, toolkit::DialogSpec s, std::shared_ptr<State> st) -> QCoro::Task<> {
+            st->result = co_await toolkit::showDialog(n, s);
+            st->done = true;
+        };
+        auto task = run(&nav, spec, state);
+        ASSERT_TRUE(nav.isOverlay(nav.top()));
+        c.act(nav);
+        QApplication::processEvents();
+        EXPECT_EQ(state->done, c.closed);
+        if (c.closed)
+            EXPECT_EQ(state->result, c.expected);
+        else
+            nav.pop(QVariant());   // close it for the next case
+        QApplication::processEvents();
+        EXPECT_EQ(nav.depth(), 1);
+    }
+}
+
+TEST_F(NavigatorFixture, SnackBarsQueueAndRecordTheirTexts)
+{
+    toolkit::clearSnackBarHistory();
+    toolkit::showSnackBar(nav.top(), "first");
+    toolkit::showSnackBar(nav.top(), "second");
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList({"first", "second"}));
+    auto* label = nav.findChild<QLabel*>("snackBarText");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "first");
+}
