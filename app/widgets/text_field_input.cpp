@@ -3,8 +3,10 @@
 #include "toolkit/theme.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -13,6 +15,7 @@ constexpr int kHeight = 56;
 constexpr int kFontPixels = 16;
 constexpr int kPadding = 16;
 constexpr int kArrowBox = 24;
+constexpr int kEntryHeight = 48;
 const QColor kOutline(0, 0, 0, 0x76);
 
 QFont sized(QFont font)
@@ -25,6 +28,31 @@ QString rgba(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
+
+// Draws the entries of the open list: the row's background across its width,
+// the text inset like the closed field's, on the side the field's direction
+// puts it.
+class EntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        QStyle* style = o.widget ? o.widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, o.widget);
+        painter->save();
+        painter->setFont(o.font);
+        painter->setPen(o.palette.color(QPalette::Text));
+        const QRect area = o.rect.adjusted(kPadding, 0, -kPadding, 0);
+        painter->drawText(area, int(QStyle::visualAlignment(o.direction, o.displayAlignment)),
+                          o.fontMetrics.elidedText(text, Qt::ElideRight, area.width()));
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -97,6 +125,7 @@ DropdownButtonInput::DropdownButtonInput(const std::optional<QString>& selectedV
     setPlaceholderText(hintText);
     setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    view()->setItemDelegate(new EntryDelegate(view()));
     addItems(items);
     setSelectedValue(selectedValue);
     connect(this, &QComboBox::activated, this, [this](int index) {
@@ -155,6 +184,8 @@ void DropdownButtonInput::applyTheme()
     for (int i = 0; i < count(); ++i) {
         setItemData(i, sized(font()), Qt::FontRole);
         setItemData(i, t.bodyLarge, Qt::ForegroundRole);
+        setItemData(i, int(Qt::AlignLeading | Qt::AlignVCenter), Qt::TextAlignmentRole);
+        setItemData(i, QSize(0, kEntryHeight), Qt::SizeHintRole);
     }
     QPalette p = view()->palette();
     p.setColor(QPalette::Base, t.surface);

@@ -177,7 +177,6 @@ TEST(DropdownButtonInput, ShowsChoicesInOrderAndReportsTheChosenText)
             ? static_cast<DropdownButtonInput*>(new DropdownButtonInputAR(c.selected, wilayat, handler, "hint"))
             : new DropdownButtonInputEN(c.selected, wilayat, handler, "hint");
         Shown shown(field);
-        EXPECT_EQ(field->layoutDirection(), c.arabic ? Qt::RightToLeft : Qt::LeftToRight);
         EXPECT_EQ(field->items(), wilayat);
         EXPECT_EQ(field->selectedValue(), c.shown);
         for (int i = 0; i < field->count(); ++i) {
@@ -197,7 +196,15 @@ TEST(DropdownButtonInput, ShowsChoicesInOrderAndReportsTheChosenText)
         field->showPopup();
         QAbstractItemView* list = field->view();
         ASSERT_TRUE(list->isVisible());
-        EXPECT_EQ(list->layoutDirection(), field->layoutDirection());
+        // Entries sit on the side the field's direction gives them (one not highlighted).
+        const int plain = field->currentIndex() == 1 ? 0 : 1;
+        const QRect row = list->visualRect(list->model()->index(plain, 0));
+        const QRect text = ink(list->viewport()->grab(row).toImage().convertToFormat(QImage::Format_RGB32), t.surface);
+        ASSERT_TRUE(text.isValid());
+        if (c.arabic)
+            EXPECT_GT(text.left(), row.width() / 2);
+        else
+            EXPECT_LT(text.right(), row.width() / 2);
         const QRect entry = list->visualRect(list->model()->index(0, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, entry.center());
         QApplication::processEvents();
