@@ -3,6 +3,7 @@
 #include <QList>
 #include <QtEndian>
 #include <algorithm>
+#include <tuple>
 
 namespace toolkit {
 namespace {

@@ -54,7 +54,8 @@ QString languageCode(const QStringList& uiLanguages)
     if (uiLanguages.isEmpty())
         return QStringLiteral("und");
     const QString tag = uiLanguages.first().trimmed();
-    const qsizetype end = tag.indexOf(QRegularExpression(QStringLiteral("[-_.@]")));
+    static const QRegularExpression separator(QStringLiteral("[-_.@]"));
+    const qsizetype end = tag.indexOf(separator);
     const QString language = (end < 0 ? tag : tag.left(end)).toLower();
     if (language.isEmpty())
         return QStringLiteral("und");

@@ -37,7 +37,7 @@ private:
     QString m_text;
 };
 
-enum class TextInputType { Text, Multiline, Number, Phone, EmailAddress, Url };
+enum class TextInputType { Text, Multiline, Number, Phone, EmailAddress };
 
 // The input-method hints of a keyboard kind (they matter to on-screen keyboards).
 inline Qt::InputMethodHints inputMethodHints(TextInputType type)
@@ -49,8 +49,6 @@ inline Qt::InputMethodHints inputMethodHints(TextInputType type)
         return Qt::ImhDialableCharactersOnly;
     case TextInputType::EmailAddress:
         return Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase;
-    case TextInputType::Url:
-        return Qt::ImhUrlCharactersOnly | Qt::ImhNoAutoUppercase;
     case TextInputType::Multiline:
         return Qt::ImhMultiLine;
     case TextInputType::Text:
