@@ -1,0 +1,46 @@
+#include "utils/utils.h"
+
+#include "common/log.h"
+#include "toolkit/image_picker.h"
+#include "toolkit/locale.h"
+#include "toolkit/snack_bar.h"
+
+#include <QApplication>
+#include <QCoro/QCoroFuture>
+#include <QFile>
+#include <QtConcurrent>
+
+void showSnackBar(QWidget* context, const QString& text)
+{
+    toolkit::showSnackBar(context, text);
+}
+
+QCoro::Task<std::optional<QByteArray>> pickImage()
+{
+    const std::optional<QString> path = co_await toolkit::imagePicker().pickImageFile(QApplication::activeWindow());
+    if (!path) {
+        velnor::logLine(QStringLiteral("No Image Selected"));
+        co_return std::nullopt;
+    }
+    const QString file = *path;
+    QFuture<std::pair<QByteArray, QString>> reading = QtConcurrent::run([file] {
+        QFile f(file);
+        if (!f.open(QIODevice::ReadOnly))
+            return std::pair(QByteArray(), f.errorString());
+        const QByteArray bytes = f.readAll();
+        if (f.error() != QFileDevice::NoError)
+            return std::pair(QByteArray(), f.errorString());
+        return std::pair(bytes, QString());
+    });
+    const std::pair<QByteArray, QString> result = co_await reading;
+    if (!result.second.isEmpty()) {
+        velnor::logLine(QStringLiteral("Error reading image: ") + result.second);
+        co_return std::nullopt;
+    }
+    co_return result.first;
+}
+
+QString getPhoneLanguage()
+{
+    return toolkit::languageCode(toolkit::systemUiLanguages());
+}

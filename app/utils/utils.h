@@ -1,0 +1,19 @@
+#pragma once
+// Small helpers that many screens share.
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// Shows `text` alone in a snack bar at the bottom of the page holding `context`.
+void showSnackBar(QWidget* context, const QString& text);
+
+// Asks the user for one picture file and returns its bytes as they are; when
+// the user cancels, logs "No Image Selected" and returns nothing.
+QCoro::Task<std::optional<QByteArray>> pickImage();
+
+// The language code of the first interface language the system reports for
+// the user ("ar", "fr", "en", ...), with retired codes in their current form.
+QString getPhoneLanguage();

@@ -1,0 +1,235 @@
+#include "loopback_server.h"
+
+#include "common/network.h"
+#include "toolkit/clock.h"
+#include "toolkit/image_cache.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/network_image.h"
+
+#include <QBuffer>
+#include <QCoro/QCoroTask>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using toolkit::ImageDiskCache;
+using toolkit::ImageLoader;
+using toolkit::NetworkImage;
+
+namespace {
+
+QByteArray png(QColor colour, QSize size = QSize(8, 4))
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// Runs a load to its end: the picture, or the failure's text.
+std::pair<QImage, QString> loadNow(ImageLoader& loader, const QString& address)
+{
+    auto run = [](ImageLoader* l, QString a) -> QCoro::Task<std::pair<QImage, QString>> {
+        try {
+            QImage image = co_await l->load(a);
+            co_return std::pair(image, QString());
+        } catch (const toolkit::ImageLoadError& e) {
+            co_return std::pair(QImage(), QString::fromUtf8(e.what()));
+        }
+    };
+    return QCoro::waitFor(run(&loader, address));
+}
+
+} // namespace
+
+TEST(ImageAddress, OnlyWebAddressesAndFilesInsideTheAllowedFoldersLoad)
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath("project");
+    writeFile(root + "/storage/a.png", png(Qt::red));
+    writeFile(dir.filePath("outside/secret.png"), png(Qt::red));
+    writeFile(dir.filePath("project-evil/b.png"), png(Qt::red));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside/secret.png"), root + "/storage/link.png"));
+    ASSERT_TRUE(QFile::link(dir.filePath("outside"), root + "/storage/linkdir"));
+    const QString fileUrl = QUrl::fromLocalFile(root).toString();
+
+    const struct {
+        QString address;
+        bool allowed;
+    } cases[] = {
+        {"https://cdn.example.com/posts/1.jpg", true},
+        {"http://example.com/a.png?x=1", true},
+        {"HTTPS://example.com/a.png", true},
+        {"https:///no-host.png", false},
+        {"ftp://example.com/a.png", false},
+        {"data:image/png;base64,AAAA", false},
+        {"javascript:alert(1)", false},
+        {"", false},
+        {"relative/a.png", false},
+        {"/absolute/path/without/scheme.png", false},
+        {fileUrl + "/storage/a.png", true},
+        {fileUrl + "/storage/missing.png", false},
+        {fileUrl + "/storage", false},
+        {fileUrl + "/storage/../../outside/secret.png", false},
+        {fileUrl + "/storage/link.png", false},
+        {fileUrl + "/storage/linkdir/secret.png", false},
+        {QUrl::fromLocalFile(dir.filePath("project-evil/b.png")).toString(), false},
+        {QUrl::fromLocalFile(dir.filePath("outside/secret.png")).toString(), false},
+        {"file://otherhost" + root + "/storage/a.png", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        EXPECT_EQ(toolkit::isAllowedImageAddress(QUrl(c.address), {root}), c.allowed);
+    }
+    EXPECT_FALSE(toolkit::isAllowedImageAddress(QUrl(fileUrl + "/storage/a.png"), {}))
+        << "no folder is allowed by default";
+}
+
+TEST(ImageDiskCache, StaysWithinItsBoundDroppingTheLeastRecentlyUsed)
+{
+    QTemporaryDir dir;
+    toolkit::FakeClock clock(QDateTime(QDate(2024, 5, 1), QTime(10, 0)));
+    toolkit::ScopedClock useClock(&clock);
+    ImageDiskCache cache(dir.filePath("images"), 1000);
+    const QByteArray kb300(300, 'x');
+
+    for (const char* key : {"a", "b", "c"}) {
+        ASSERT_TRUE(cache.put(key, kb300));
+        clock.advanceMs(1000);
+    }
+    ASSERT_TRUE(cache.get("a").has_value());   // "a" is now the most recent
+    clock.advanceMs(1000);
+    ASSERT_TRUE(cache.put("d", kb300));
+
+    EXPECT_TRUE(cache.get("a").has_value());
+    EXPECT_FALSE(cache.get("b").has_value()) << "the least recently used entry goes first";
+    EXPECT_TRUE(cache.get("c").has_value());
+    EXPECT_EQ(cache.get("d"), kb300);
+    EXPECT_LE(cache.totalBytes(), 1000);
+
+    EXPECT_FALSE(cache.put("huge", QByteArray(1001, 'x'))) << "an entry larger than the bound is not kept";
+    EXPECT_TRUE(cache.get("d").has_value()) << "and does not push others out";
+
+    // A cache opened again on the same folder counts what is there and keeps the order.
+    clock.advanceMs(1000);
+    cache.get("c");
+    clock.advanceMs(1000);
+    cache.get("d");
+    ImageDiskCache reopened(dir.filePath("images"), 1000);
+    EXPECT_EQ(reopened.totalBytes(), 900);
+    reopened.setMaxBytes(600);
+    EXPECT_LE(reopened.totalBytes(), 600);
+    EXPECT_TRUE(reopened.get("d").has_value());
+    EXPECT_FALSE(reopened.get("a").has_value()) << "the oldest of a, c, d";
+    EXPECT_EQ(QDir(dir.filePath("images")).entryList(QDir::Files).size(), 2);
+}
+
+struct ImageLoaderFixture : ::testing::Test {
+    QTemporaryDir dir;
+    LoopbackServer server;
+    ImageLoader loader{dir.filePath("cache"), 10'000'000, 10'000'000};
+
+    void SetUp() override { velnor::networkManager()->setProxy(QNetworkProxy::NoProxy); }
+};
+
+TEST_F(ImageLoaderFixture, WebPicturesAreCachedOnDiskAndFailuresAreReported)
+{
+    server.set("/red.png", {200, png(Qt::red)});
+    server.set("/text", {200, "hello"});
+    server.set("/forbidden.png", {403, "no"});
+
+    const QString red = server.url("/red.png");
+    auto [image, error] = loadNow(loader, red);
+    ASSERT_FALSE(image.isNull()) << error.toStdString();
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(server.requests("/red.png"), 1);
+
+    // Later loads come from memory, then from the disk cache, without the network.
+    loadNow(loader, red);
+    loader.clearMemoryCache();
+    server.close();
+    auto [again, againError] = loadNow(loader, red);
+    EXPECT_EQ(again.pixelColor(0, 0), QColor(Qt::red)) << againError.toStdString();
+    EXPECT_EQ(server.requests("/red.png"), 1);
+
+    LoopbackServer other;
+    other.set("/text", {200, "hello"});
+    other.set("/forbidden.png", {403, "no"});
+    for (const QString& path : {QString("/text"), QString("/forbidden.png"), QString("/missing.png")}) {
+        SCOPED_TRACE(path.toStdString());
+        auto [failed, text] = loadNow(loader, other.url(path));
+        EXPECT_TRUE(failed.isNull());
+        EXPECT_FALSE(text.isEmpty());
+    }
+    EXPECT_FALSE(loader.diskCache().get(other.url("/text")).has_value()) << "bytes that are no picture are not cached";
+}
+
+TEST_F(ImageLoaderFixture, FilesLoadOnlyFromAllowedFolders)
+{
+    const QString root = dir.filePath("project");
+    writeFile(root + "/storage/blue.png", png(Qt::blue));
+    writeFile(dir.filePath("elsewhere/blue.png"), png(Qt::blue));
+    loader.setAllowedRoots({root});
+
+    auto [image, error] = loadNow(loader, QUrl::fromLocalFile(root + "/storage/blue.png").toString());
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::blue)) << error.toStdString();
+    auto [refused, text] = loadNow(loader, QUrl::fromLocalFile(dir.filePath("elsewhere/blue.png")).toString());
+    EXPECT_TRUE(refused.isNull());
+    EXPECT_TRUE(text.contains("cannot be loaded")) << text.toStdString();
+}
+
+TEST_F(ImageLoaderFixture, WidgetShowsTheLatestAddressOnly)
+{
+    const QString root = dir.filePath("project");
+    writeFile(root + "/green.png", png(Qt::green, QSize(40, 20)));
+    loader.setAllowedRoots({root});
+    server.set("/red.png", {200, png(Qt::red)});
+    server.setHolding(true);
+
+    NetworkImage widget;
+    widget.setLoader(&loader);
+    widget.resize(40, 40);
+    widget.setAddress(server.url("/red.png"));
+    EXPECT_EQ(widget.state(), NetworkImage::State::Loading);
+    QSignalSpy loaded(&widget, &NetworkImage::loaded);
+    widget.setAddress(QUrl::fromLocalFile(root + "/green.png").toString());
+    ASSERT_TRUE(loaded.wait(5000)) << int(widget.state()) << widget.error().toStdString();
+    server.setHolding(false);   // the first address answers late
+    QTest::qWait(200);
+    EXPECT_EQ(widget.state(), NetworkImage::State::Loaded);
+    EXPECT_EQ(widget.image().pixelColor(0, 0), QColor(Qt::green));
+    EXPECT_EQ(loaded.size(), 1);
+
+    // Cover fills the square box; the circle leaves the corners unpainted.
+    widget.setCircle(true);
+    QImage shot = widget.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::green));
+    EXPECT_EQ(shot.pixelColor(20, 2), QColor(Qt::green));
+    EXPECT_NE(shot.pixelColor(1, 1), QColor(Qt::green));
+    widget.setCircle(false);
+    widget.setFit(NetworkImage::Fit::Contain);
+    shot = widget.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(20, 20), QColor(Qt::green));
+    EXPECT_NE(shot.pixelColor(20, 2), QColor(Qt::green)) << "contain letterboxes a wide picture";
+
+    QSignalSpy failed(&widget, &NetworkImage::failed);
+    widget.setAddress("file:///etc/passwd");
+    ASSERT_TRUE(!failed.isEmpty() || failed.wait(5000));
+    EXPECT_EQ(widget.state(), NetworkImage::State::Failed);
+}

@@ -1,0 +1,154 @@
+#include "toolkit/image_loader.h"
+
+#include "common/network.h"
+
+#include <QCoro/QCoroFuture>
+#include <QCoro/QCoroNetworkReply>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QScopedPointer>
+#include <QStandardPaths>
+#include <QtConcurrent>
+
+namespace toolkit {
+namespace {
+
+constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
+constexpr qint64 kMemoryCacheBytes = 48LL * 1024 * 1024;
+constexpr int kTransferTimeoutMs = 30000;
+
+QString keyOf(const QUrl& url)
+{
+    return url.toString(QUrl::FullyEncoded);
+}
+
+bool isInside(const QString& path, const QString& root)
+{
+    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
+    if (canonicalRoot.isEmpty())
+        return false;
+    const QString prefix = canonicalRoot.endsWith(QLatin1Char('/')) ? canonicalRoot : canonicalRoot + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
+// What the worker hands back: a picture, or the text of the failure.
+struct Decoded {
+    QImage image;
+    QString error;
+};
+
+Decoded decode(const QByteArray& bytes)
+{
+    QImage image;
+    if (!image.loadFromData(bytes))
+        return {QImage(), QStringLiteral("The data is not a picture")};
+    return {image, {}};
+}
+
+} // namespace
+
+bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots)
+{
+    if (!address.isValid())
+        return false;
+    const QString scheme = address.scheme().toLower();
+    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return !address.host().isEmpty();
+    if (scheme != QLatin1String("file") || !address.host().isEmpty())
+        return false;
+    const QFileInfo info(address.toLocalFile());
+    if (!info.isAbsolute() || !info.isFile())
+        return false;
+    const QString path = info.canonicalFilePath();
+    if (path.isEmpty())
+        return false;
+    return std::any_of(allowedRoots.begin(), allowedRoots.end(),
+                       [&](const QString& root) { return isInside(path, root); });
+}
+
+ImageLoader& ImageLoader::instance()
+{
+    static ImageLoader loader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
+                                  + QStringLiteral("/images"),
+                              kDiskCacheBytes, kMemoryCacheBytes);
+    return loader;
+}
+
+ImageLoader::ImageLoader(QString cacheDirectory, qint64 diskCacheBytes, qint64 memoryCacheBytes)
+    : m_disk(std::make_shared<ImageDiskCache>(std::move(cacheDirectory), diskCacheBytes))
+    , m_memory(memoryCacheBytes)
+{
+}
+
+std::optional<QImage> ImageLoader::cached(const QString& address) const
+{
+    if (const QImage* image = m_memory.object(keyOf(QUrl(address))))
+        return *image;
+    return std::nullopt;
+}
+
+QCoro::Task<QImage> ImageLoader::load(QString address)
+{
+    const QUrl url(address);
+    const QString key = keyOf(url);
+    if (const QImage* image = m_memory.object(key))
+        co_return *image;
+    if (!isAllowedImageAddress(url, m_allowedRoots))
+        throw ImageLoadError("This address cannot be loaded: " + address.toStdString());
+
+    Decoded result;
+    if (url.isLocalFile()) {
+        const QString path = url.toLocalFile();
+        // (Futures are named: temporaries inside co_await expressions are not
+        // reliable with this compiler.)
+        QFuture<Decoded> reading = QtConcurrent::run([path] {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                return Decoded{QImage(), file.errorString()};
+            return decode(file.readAll());
+        });
+        result = co_await reading;
+    } else {
+        std::shared_ptr<ImageDiskCache> disk = m_disk;
+        QFuture<Decoded> cached = QtConcurrent::run([disk, key] {
+            const std::optional<QByteArray> bytes = disk->get(key);
+            if (!bytes)
+                return Decoded{};
+            Decoded d = decode(*bytes);
+            if (d.image.isNull())
+                disk->remove(key);   // a damaged entry is fetched again
+            return d;
+        });
+        result = co_await cached;
+        if (result.image.isNull()) {
+            QNetworkRequest request(url);
+            request.setTransferTimeout(kTransferTimeoutMs);
+            QNetworkReply* reply = velnor::networkManager()->get(request);
+            QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
+            co_await reply;
+            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            if (reply->error() != QNetworkReply::NoError)
+                throw ImageLoadError(reply->errorString().toStdString());
+            if (status < 200 || status > 299)
+                throw ImageLoadError("HTTP status " + std::to_string(status));
+            const QByteArray bytes = reply->readAll();
+            QFuture<Decoded> storing = QtConcurrent::run([disk, key, bytes] {
+                Decoded d = decode(bytes);
+                if (!d.image.isNull())
+                    disk->put(key, bytes);
+                return d;
+            });
+            result = co_await storing;
+        }
+    }
+    if (result.image.isNull())
+        throw ImageLoadError(result.error.toStdString());
+    m_memory.insert(key, new QImage(result.image), qMax<qsizetype>(1, result.image.sizeInBytes()));
+    co_return result.image;
+}
+
+} // namespace toolkit

@@ -1,0 +1,58 @@
+#pragma once
+// Loading pictures for display: http(s) addresses through the process's network
+// manager and a bounded disk cache, and file URLs inside the allowed folders;
+// nothing else. Decoded pictures are also kept in a small memory cache.
+#include "toolkit/image_cache.h"
+
+#include <QCache>
+#include <QCoro/QCoroTask>
+#include <QImage>
+#include <QStringList>
+#include <QUrl>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace toolkit {
+
+// Why a picture could not be loaded; what() is the failure's own text.
+class ImageLoadError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Whether `address` may be loaded: an http or https address with a host, or a
+// file URL naming an existing file inside one of `allowedRoots` once "." and
+// ".." and symbolic links are resolved.
+bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots);
+
+class ImageLoader {
+public:
+    // The loader the widgets use: disk cache in the user's cache folder.
+    static ImageLoader& instance();
+
+    ImageLoader(QString cacheDirectory, qint64 diskCacheBytes, qint64 memoryCacheBytes);
+
+    // Folders whose files may be shown through file URLs (none by default).
+    QStringList allowedRoots() const { return m_allowedRoots; }
+    void setAllowedRoots(QStringList roots) { m_allowedRoots = std::move(roots); }
+    void addAllowedRoot(const QString& folder) { m_allowedRoots.append(folder); }
+
+    ImageDiskCache& diskCache() { return *m_disk; }
+    void setMemoryCacheBytes(qint64 bytes) { m_memory.setMaxCost(bytes); }
+    void clearMemoryCache() { m_memory.clear(); }
+
+    // The decoded picture at `address`, from memory when it is there. Throws
+    // ImageLoadError when the address is not allowed, the transfer or the file
+    // read fails, or the bytes are no picture. Awaited on the UI thread.
+    QCoro::Task<QImage> load(QString address);
+    // The picture when it is in the memory cache.
+    std::optional<QImage> cached(const QString& address) const;
+
+private:
+    QStringList m_allowedRoots;
+    std::shared_ptr<ImageDiskCache> m_disk;
+    QCache<QString, QImage> m_memory;
+};
+
+} // namespace toolkit
