@@ -16,6 +16,9 @@ DateRangePicker::DateRangePicker(QDate first, QDate last, QWidget* parent)
     setDateRange(earliest(), latest());
     setSelectedDate(first);
     setMinimumHeight(280);
+    // Every day of the week in the same colour (no weekend marks).
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        setWeekdayTextFormat(Qt::DayOfWeek(day), QTextCharFormat());
     connect(this, &QCalendarWidget::clicked, this, &DateRangePicker::tapDay);
     paintRange();
 }

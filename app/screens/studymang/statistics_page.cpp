@@ -1,5 +1,6 @@
 #include "screens/studymang/statistics_page.h"
 
+#include "screens/studymang/combo_style.h"
 #include "screens/studymang/date_range_picker.h"
 #include "screens/studymang/study_pie.h"
 #include "toolkit/clock.h"
@@ -17,7 +18,6 @@ StatisticsPage::StatisticsPage(TaskList tasks, QWidget* parent)
     setObjectName(QStringLiteral("StatisticsPage"));
     setRightToLeft(true);
     setTitle(QStringLiteral("الاحصائيات"));
-    const toolkit::Theme& t = toolkit::theme();
 
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
@@ -36,10 +36,7 @@ StatisticsPage::StatisticsPage(TaskList tasks, QWidget* parent)
     m_materialBox = new QComboBox(content);
     m_materialBox->setObjectName(QStringLiteral("materialBox"));
     m_materialBox->setPlaceholderText(QStringLiteral("اختار مادة لعرض لحصائياتها"));
-    m_materialBox->setMinimumHeight(40);
-    m_materialBox->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3;"
-                                                " border-radius: 8px; padding: 6px 10px; }")
-                                     .arg(t.surface.name(), t.bodyLarge.name(), t.hint.name()));
+    studytools::styleComboBox(m_materialBox);
     QStringList subjects;
     for (const auto& task : m_tasks)
         if (!subjects.contains(task->material))

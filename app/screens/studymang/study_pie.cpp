@@ -54,7 +54,9 @@ StudyPieChart::StudyPieChart(QString title, QWidget* parent)
     m_chart->setBackgroundRoundness(12);
     m_chart->legend()->hide();
     m_chart->setAnimationOptions(QChart::NoAnimation);
-    m_chart->addSeries(new QPieSeries(m_chart));
+    auto* series = new QPieSeries(m_chart);
+    series->setPieSize(0.85);
+    m_chart->addSeries(series);
     m_view->setRenderHint(QPainter::Antialiasing);
     m_view->setMinimumHeight(340);
     m_view->setStyleSheet(QStringLiteral("background: transparent;"));
@@ -93,7 +95,7 @@ void StudyPieChart::setEntries(const QList<studytools::PieEntry>& entries)
     for (const studytools::PieEntry& e : entries) {
         auto* slice = series->append(e.label, double(e.seconds));
         slice->setLabelVisible(e.seconds > 0);
-        slice->setLabelPosition(QPieSlice::LabelInsideNormal);
+        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
         slice->setLabelColor(Qt::white);
         QFont f = slice->labelFont();
         f.setPixelSize(13);

@@ -28,11 +28,12 @@ StudySessionScreen::StudySessionScreen(std::shared_ptr<Task> task, std::shared_p
     , m_tick(new QTimer(this))
 {
     setObjectName(QStringLiteral("StudySessionScreen"));
-    setRightToLeft(true);
+    // The title bar is English; the content below it reads right to left.
     setTitle(QStringLiteral("Study Session"));
     const toolkit::Theme& t = toolkit::theme();
 
     auto* content = new QWidget;
+    content->setLayoutDirection(Qt::RightToLeft);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
@@ -213,6 +214,8 @@ QWidget* StudySessionScreen::buildInfoCard(const QString& label, const QString& 
     auto* shown = new QLabel(value, card);
     shown->setObjectName(QStringLiteral("infoValue"));
     shown->setWordWrap(true);
+    // Beside the label, whatever the value's own direction ("1h 30m" included).
+    shown->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont vf = shown->font();
     vf.setPixelSize(textSize);
     shown->setFont(vf);

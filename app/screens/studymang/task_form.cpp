@@ -1,5 +1,6 @@
 #include "screens/studymang/task_form.h"
 
+#include "screens/studymang/combo_style.h"
 #include "screens/studymang/study_streams.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
@@ -39,7 +40,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
     setObjectName(QStringLiteral("taskForm"));
     setLayoutDirection(Qt::RightToLeft);
     const toolkit::Theme& t = toolkit::theme();
-    setStyleSheet(QStringLiteral("QLineEdit, QComboBox { background: %1; color: %2; border: 1px solid %3;"
+    setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: 6px; padding: 6px; }")
                       .arg(t.background.name(), t.bodyLarge.name(), t.hint.name()));
     auto* column = new QVBoxLayout(this);
@@ -55,6 +56,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
     if (!subjects.isEmpty()) {
         m_subjectBox = new QComboBox(this);
         m_subjectBox->setObjectName(QStringLiteral("subjectBox"));
+        studytools::styleComboBox(m_subjectBox);
         m_subjectBox->addItems(subjects);
         m_subject = m_editing ? existing->material : subjects.first();
         m_subjectBox->setCurrentIndex(int(subjects.indexOf(m_subject)));
@@ -71,6 +73,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
         column->addWidget(explanation(QStringLiteral("اختار نوع الدراسة"), this));
     m_studyTypeBox = new QComboBox(this);
     m_studyTypeBox->setObjectName(QStringLiteral("studyTypeBox"));
+    studytools::styleComboBox(m_studyTypeBox);
     m_studyTypeBox->addItems(studytools::studyTypes());
     m_studyType = m_editing ? existing->studyType : QString();
     m_studyTypeBox->setCurrentIndex(int(studytools::studyTypes().indexOf(m_studyType)));
@@ -92,6 +95,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
     m_minutes->setObjectName(QStringLiteral("minutesField"));
     // Durations are never negative: only digits get in.
     for (QLineEdit* f : {m_hours, m_minutes}) {
+        f->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
         f->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,5}")), f));
         f->setInputMethodHints(Qt::ImhDigitsOnly);
         durationRow->addWidget(f, 1);
@@ -100,6 +104,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
 
     m_date = addField(QStringLiteral("تاريخ المهمة"), this);
     m_date->setObjectName(QStringLiteral("dateField"));
+    m_date->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_date->installEventFilter(this);
     column->addWidget(m_date);
 

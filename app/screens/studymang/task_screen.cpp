@@ -1,5 +1,6 @@
 #include "screens/studymang/task_screen.h"
 
+#include "screens/studymang/combo_style.h"
 #include "screens/studymang/statistics_page.h"
 #include "screens/studymang/study_session_screen.h"
 #include "screens/studymang/study_streams.h"
@@ -66,8 +67,6 @@ TaskScreen::TaskScreen(QWidget* parent)
 
     m_productivityLabel = new QLabel(body);
     m_productivityLabel->setObjectName(QStringLiteral("productivityText"));
-    // The line is written left to right: " 37.50% : الانتاجية اليومية".
-    m_productivityLabel->setLayoutDirection(Qt::LeftToRight);
     m_productivityLabel->setAlignment(Qt::AlignCenter);
     QFont pf = m_productivityLabel->font();
     pf.setPixelSize(17);
@@ -133,6 +132,7 @@ void TaskScreen::showSpecialtyDialog()
     choice->addItems(studytools::plannerStreams());
     choice->setCurrentIndex(-1);
     choice->setMinimumWidth(240);
+    studytools::styleComboBox(choice);
 
     toolkit::DialogSpec spec;
     spec.title = QStringLiteral("Select Your Specialty");

@@ -13,7 +13,11 @@ namespace {
 
 const QLocale& arabic()
 {
-    static const QLocale locale(QStringLiteral("ar_SA"));
+    static const QLocale locale = [] {
+        QLocale l(QStringLiteral("ar_SA"));
+        l.setNumberOptions(QLocale::OmitGroupSeparator);
+        return l;
+    }();
     return locale;
 }
 
@@ -128,7 +132,7 @@ void WeekCalendar::refresh()
     // The month of the week's middle day names the week.
     const QDate middle = m_weekStart.addDays(3);
     m_month->setText(arabic().standaloneMonthName(middle.month()) + QLatin1Char(' ')
-                     + QString::number(middle.year()));
+                     + arabic().toString(middle.year()));
     m_previous->setEnabled(m_weekStart > firstDay());
     m_next->setEnabled(m_weekStart.addDays(6) < lastDay());
 
@@ -136,7 +140,7 @@ void WeekCalendar::refresh()
         const QDate d = m_weekStart.addDays(i);
         QToolButton* button = m_days[i];
         button->setText(arabic().dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char('\n')
-                        + QString::number(d.day()));
+                        + arabic().toString(d.day()));
         button->setProperty("date", d);
         button->setEnabled(d >= firstDay() && d <= lastDay());
         QString background = QStringLiteral("transparent");

@@ -87,7 +87,7 @@ QFrame* GradeCalculationScreen::buildSubjectCard(const studytools::SubjectCoeffi
     }
 
     auto* label = new QLabel(name, card);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);   // the right side in Arabic
     QFont f = label->font();
     f.setPixelSize(16);
     label->setFont(f);

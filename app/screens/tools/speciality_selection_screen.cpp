@@ -39,7 +39,7 @@ SpecialitySelectionScreen::SpecialitySelectionScreen(QWidget* parent)
         QFont f = label->font();
         f.setPixelSize(18);
         label->setFont(f);
-        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        label->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);   // the right side in Arabic
         row->addWidget(label, 1);
         // The arrow at the card's end points onward (leftward in Arabic).
         auto* arrow = new QLabel(QStringLiteral("←"), card);
