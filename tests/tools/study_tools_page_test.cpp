@@ -8,6 +8,7 @@
 #include "screens/tools/tool_grid.h"
 #include "screens/tools/tool_links.h"
 #include "tools_test_support.h"
+#include "toolkit/theme.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -56,6 +57,25 @@ TEST_F(ToolsPageFixture, ShowsTheCountdownTheHeadingAndSixToolsInOrder)
         titles << list->toolButton(t)->text();
     EXPECT_EQ(titles, QStringList({"المهام و الانتاجية", "مكتبة المصادر", "حساب معدل البكالوريا", "حفظ التواريخ",
                                    "حفظ المصطلحات", "حفظ الشخصيات"}));
+}
+
+TEST_F(ToolsPageFixture, FollowsTheThemeInForce)
+{
+    const toolkit::Theme before = toolkit::theme();
+    auto buttonFill = [&] {
+        QToolButton* b = page->list()->toolButton(Tool::Average);
+        return b->grab().toImage().pixelColor(b->width() / 2, 6);
+    };
+    EXPECT_EQ(buttonFill(), before.surface);
+
+    toolkit::Theme light = before;
+    light.dark = false;
+    light.surface = QColor(0xF0, 0xE0, 0xD0);
+    light.background = Qt::white;
+    toolkit::ThemeManager::instance().setTheme(light);
+    toolstest::settle();
+    EXPECT_EQ(buttonFill(), light.surface);
+    toolkit::ThemeManager::instance().setTheme(before);
 }
 
 TEST_F(ToolsPageFixture, ToolButtonsOpenTheirToolsOnTop)

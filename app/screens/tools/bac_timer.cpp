@@ -15,21 +15,19 @@ BacTimer::BacTimer(QWidget* parent)
 {
     setObjectName(QStringLiteral("bacTimer"));
     setLayoutDirection(Qt::RightToLeft);
-    const toolkit::Theme& t = toolkit::theme();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("تبقى على بكالوريا %1").arg(studytools::examYear()), this);
-    title->setObjectName(QStringLiteral("bacTimerTitle"));
-    title->setAlignment(Qt::AlignCenter);
+    m_title = new QLabel(QStringLiteral("تبقى على بكالوريا %1").arg(studytools::examYear()), this);
+    m_title->setObjectName(QStringLiteral("bacTimerTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
     QFont titleFont(QStringLiteral("Rubik"));
     titleFont.setPixelSize(24);
     titleFont.setWeight(QFont::DemiBold);
-    title->setFont(titleFont);
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(t.bodyLarge.name()));
-    column->addWidget(title);
+    m_title->setFont(titleFont);
+    column->addWidget(m_title);
 
     // Right to left: days stand at the right, seconds at the left.
     auto* row = new QHBoxLayout;
@@ -40,6 +38,8 @@ BacTimer::BacTimer(QWidget* parent)
     row->addWidget(buildCountdownItem(QStringLiteral("ثانية"), &m_seconds), 1);
     column->addLayout(row);
 
+    applyTheme();
+    connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, this, &BacTimer::applyTheme);
     tick();
     connect(m_timer, &QTimer::timeout, this, &BacTimer::tick);
     m_timer->start(1000);
@@ -74,14 +74,18 @@ void BacTimer::tick()
     m_seconds->setText(QString::number(m_shown.seconds));
 }
 
-QWidget* BacTimer::buildCountdownItem(const QString& unit, QLabel** value)
+void BacTimer::applyTheme()
 {
     const toolkit::Theme& t = toolkit::theme();
+    setStyleSheet(QStringLiteral("QLabel { color: %2; background: transparent; }"
+                                 "QFrame#countdownBox { background: %1; border-radius: 12px; }")
+                      .arg(t.surface.name(), t.bodyLarge.name()));
+}
+
+QWidget* BacTimer::buildCountdownItem(const QString& unit, QLabel** value)
+{
     auto* box = new QFrame(this);
     box->setObjectName(QStringLiteral("countdownBox"));
-    box->setStyleSheet(QStringLiteral("QFrame#countdownBox { background: %1; border-radius: 12px; }"
-                                      "QLabel { color: %2; background: transparent; }")
-                           .arg(t.surface.name(), t.bodyLarge.name()));
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(8, 10, 8, 10);
     layout->setSpacing(2);

@@ -31,10 +31,12 @@ public:
 
 private:
     QWidget* buildCountdownItem(const QString& unit, QLabel** value);
+    void applyTheme();
 
     qint64 m_countdownDuration = 0;
     Parts m_shown;
     QTimer* m_timer;
+    QLabel* m_title = nullptr;
     QLabel* m_days = nullptr;
     QLabel* m_hours = nullptr;
     QLabel* m_minutes = nullptr;

@@ -44,7 +44,6 @@ StudyToolsList::StudyToolsList(QWidget* parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setLayoutDirection(Qt::RightToLeft);
-    const toolkit::Theme& t = toolkit::theme();
 
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("studyToolsContent"));
@@ -68,7 +67,6 @@ StudyToolsList::StudyToolsList(QWidget* parent)
     hf.setPixelSize(22);
     hf.setBold(true);
     heading->setFont(hf);
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(t.bodyLarge.name()));
     column->addWidget(heading);
 
     auto* grid = new ToolGrid(content);
@@ -79,7 +77,7 @@ StudyToolsList::StudyToolsList(QWidget* parent)
         auto* button = new QToolButton(cell);
         button->setObjectName(QStringLiteral("toolButton"));
         button->setText(entry.title);
-        button->setIcon(studytools::toolIcon(entry.icon, t.primary));
+        button->setProperty("icon", int(entry.icon));
         button->setIconSize(QSize(48, 48));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -87,10 +85,6 @@ StudyToolsList::StudyToolsList(QWidget* parent)
         QFont bf = button->font();
         bf.setPixelSize(16);
         button->setFont(bf);
-        button->setStyleSheet(QStringLiteral("QToolButton#toolButton { background: %1; color: %2; border: none;"
-                                             " border-radius: 16px; padding: 10px; }"
-                                             "QToolButton#toolButton:hover { background: %3; }")
-                                  .arg(t.surface.name(), t.bodyLarge.name(), t.surface.lighter(125).name()));
         const Tool tool = entry.tool;
         connect(button, &QToolButton::clicked, this, [this, tool] { openTool(tool); });
         cellLayout->addWidget(button);
@@ -102,6 +96,20 @@ StudyToolsList::StudyToolsList(QWidget* parent)
 
     setWidget(content);
     toolkit::usePageBackground(content);
+    applyTheme();
+    connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, this, &StudyToolsList::applyTheme);
+}
+
+void StudyToolsList::applyTheme()
+{
+    const toolkit::Theme& t = toolkit::theme();
+    widget()->setStyleSheet(QStringLiteral("QLabel#toolsHeading { color: %1; }"
+                                           "QToolButton#toolButton { background: %2; color: %1; border: none;"
+                                           " border-radius: 16px; padding: 10px; }"
+                                           "QToolButton#toolButton:hover { background: %3; }")
+                                .arg(t.bodyLarge.name(), t.surface.name(), t.surface.lighter(125).name()));
+    for (QToolButton* button : m_buttons)
+        button->setIcon(studytools::toolIcon(studytools::ToolIcon(button->property("icon").toInt()), t.primary));
 }
 
 QToolButton* StudyToolsList::toolButton(Tool tool) const

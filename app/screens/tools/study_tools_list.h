@@ -22,6 +22,8 @@ public:
     void openTool(Tool tool);
 
 private:
+    void applyTheme();
+
     QWidget* m_bannerSlot = nullptr;
     BacTimer* m_countdown = nullptr;
     QList<QToolButton*> m_buttons;
