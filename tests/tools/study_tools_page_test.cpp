@@ -57,6 +57,13 @@ TEST_F(ToolsPageFixture, ShowsTheCountdownTheHeadingAndSixToolsInOrder)
         titles << list->toolButton(t)->text();
     EXPECT_EQ(titles, QStringList({"المهام و الانتاجية", "مكتبة المصادر", "حساب معدل البكالوريا", "حفظ التواريخ",
                                    "حفظ المصطلحات", "حفظ الشخصيات"}));
+
+    QSet<QByteArray> pictures;   // each tool has its own picture
+    for (Tool t : {Tool::Tasks, Tool::Resources, Tool::Average, Tool::Dates, Tool::Terms, Tool::Personalities}) {
+        const QImage image = list->toolButton(t)->icon().pixmap(48, 48).toImage();
+        pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), 6);
 }
 
 TEST_F(ToolsPageFixture, FollowsTheThemeInForce)

@@ -77,7 +77,7 @@ StudyToolsList::StudyToolsList(QWidget* parent)
         auto* button = new QToolButton(cell);
         button->setObjectName(QStringLiteral("toolButton"));
         button->setText(entry.title);
-        button->setProperty("icon", int(entry.icon));
+        button->setProperty("toolIcon", int(entry.icon));
         button->setIconSize(QSize(48, 48));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -109,7 +109,7 @@ void StudyToolsList::applyTheme()
                                            "QToolButton#toolButton:hover { background: %3; }")
                                 .arg(t.bodyLarge.name(), t.surface.name(), t.surface.lighter(125).name()));
     for (QToolButton* button : m_buttons)
-        button->setIcon(studytools::toolIcon(studytools::ToolIcon(button->property("icon").toInt()), t.primary));
+        button->setIcon(studytools::toolIcon(studytools::ToolIcon(button->property("toolIcon").toInt()), t.primary));
 }
 
 QToolButton* StudyToolsList::toolButton(Tool tool) const
