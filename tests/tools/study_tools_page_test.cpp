@@ -1,0 +1,187 @@
+#include "common/log.h"
+#include "screens/studymang/task_screen.h"
+#include "screens/tools/bac_timer.h"
+#include "screens/tools/revision_tools.h"
+#include "screens/tools/speciality_selection_screen.h"
+#include "screens/tools/study_tools_list.h"
+#include "screens/tools/study_tools_page.h"
+#include "screens/tools/tool_grid.h"
+#include "screens/tools/tool_links.h"
+#include "tools_test_support.h"
+#include "toolkit/theme.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTest>
+#include <QToolButton>
+
+using Tool = StudyToolsList::Tool;
+
+namespace {
+
+// Receives the addresses handed to the system's handler.
+class UrlRecorder : public QObject {
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public Q_SLOTS:
+    void open(const QUrl& url) { opened.append(url); }
+};
+
+struct ToolsPageFixture : toolstest::ToolsFixture {
+    StudyToolsPage* page = nullptr;
+    void SetUp() override
+    {
+        ToolsFixture::SetUp();
+        prefs().setString("specialty", QStringLiteral("رياضيات"));
+        page = push(new StudyToolsPage);
+    }
+    void press(Tool tool)
+    {
+        QTest::mouseClick(page->list()->toolButton(tool), Qt::LeftButton);
+        toolstest::settle();
+    }
+};
+
+} // namespace
+
+TEST_F(ToolsPageFixture, ShowsTheCountdownTheHeadingAndSixToolsInOrder)
+{
+    StudyToolsList* list = page->list();
+    ASSERT_NE(list->bannerSlot(), nullptr);
+    EXPECT_EQ(list->bannerSlot()->height(), 0) << "the banner's place stays empty";
+    ASSERT_NE(list->countdown(), nullptr);
+    EXPECT_EQ(list->findChild<QLabel*>("toolsHeading")->text(), QStringLiteral("ادوات دراسية"));
+    QStringList titles;
+    for (Tool t : {Tool::Tasks, Tool::Resources, Tool::Average, Tool::Dates, Tool::Terms, Tool::Personalities})
+        titles << list->toolButton(t)->text();
+    EXPECT_EQ(titles, QStringList({"المهام و الانتاجية", "مكتبة المصادر", "حساب معدل البكالوريا", "حفظ التواريخ",
+                                   "حفظ المصطلحات", "حفظ الشخصيات"}));
+
+    QSet<QByteArray> pictures;   // each tool has its own picture
+    for (Tool t : {Tool::Tasks, Tool::Resources, Tool::Average, Tool::Dates, Tool::Terms, Tool::Personalities}) {
+        const QImage image = list->toolButton(t)->icon().pixmap(48, 48).toImage();
+        pictures.insert(QByteArray(reinterpret_cast<const char*>(image.constBits()), image.sizeInBytes()));
+    }
+    EXPECT_EQ(pictures.size(), 6);
+}
+
+TEST_F(ToolsPageFixture, FollowsTheThemeInForce)
+{
+    const toolkit::Theme before = toolkit::theme();
+    auto buttonFill = [&] {
+        QToolButton* b = page->list()->toolButton(Tool::Average);
+        return b->grab().toImage().pixelColor(b->width() / 2, 6);
+    };
+    EXPECT_EQ(buttonFill(), before.surface);
+
+    toolkit::Theme light = before;
+    light.dark = false;
+    light.surface = QColor(0xF0, 0xE0, 0xD0);
+    light.background = Qt::white;
+    toolkit::ThemeManager::instance().setTheme(light);
+    toolstest::settle();
+    EXPECT_EQ(buttonFill(), light.surface);
+    toolkit::ThemeManager::instance().setTheme(before);
+}
+
+TEST_F(ToolsPageFixture, ToolButtonsOpenTheirToolsOnTop)
+{
+    press(Tool::Tasks);
+    EXPECT_NE(topPageAs<TaskScreen>(), nullptr);
+    nav.pop();
+    toolstest::settle();
+
+    press(Tool::Average);
+    EXPECT_NE(topPageAs<SpecialitySelectionScreen>(), nullptr);
+    nav.pop();
+    toolstest::settle();
+    EXPECT_EQ(nav.topPage(), page);
+}
+
+TEST_F(ToolsPageFixture, RevisionToolsOpenTheRegisteredPages)
+{
+    using studytools::RevisionTool;
+    struct Case {
+        Tool tool;
+        RevisionTool revision;
+        const char* name;
+    };
+    const Case cases[] = {{Tool::Dates, RevisionTool::Dates, "dates"},
+                          {Tool::Terms, RevisionTool::Terms, "terms"},
+                          {Tool::Personalities, RevisionTool::Personalities, "personalities"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        studytools::setRevisionToolPage(c.revision, {});
+        velnor::LogCapture log;
+        press(c.tool);
+        EXPECT_EQ(nav.topPage(), page) << "nothing registered: nothing opens";
+        EXPECT_TRUE(log.contains("Study tool not available"));
+
+        studytools::setRevisionToolPage(c.revision, [name = c.name] {
+            auto* w = new QWidget;
+            w->setObjectName(QString::fromUtf8(name));
+            return w;
+        });
+        press(c.tool);
+        EXPECT_EQ(nav.topPage()->objectName(), QString::fromUtf8(c.name));
+        nav.pop();
+        toolstest::settle();
+        studytools::setRevisionToolPage(c.revision, {});
+    }
+}
+
+TEST_F(ToolsPageFixture, ALinkThatCannotBeOpenedSaysSo)
+{
+    for (const char* address : {"", "not a link", "http://exa mple.com/bad"}) {
+        SCOPED_TRACE(address);
+        toolkit::clearSnackBarHistory();
+        velnor::LogCapture log;
+        EXPECT_FALSE(studytools::openLink(page, QString::fromUtf8(address)));
+        EXPECT_EQ(toolkit::snackBarHistory(), QStringList({studytools::cannotOpenLinkText()}));
+        EXPECT_TRUE(log.contains(QStringLiteral("Could not launch ") + QString::fromUtf8(address)));
+    }
+
+    toolkit::clearSnackBarHistory();
+    press(Tool::Resources);   // no folder address is set yet
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList({QStringLiteral("تعذر فتح الرابط")}));
+    EXPECT_EQ(nav.topPage(), page);
+}
+
+TEST_F(ToolsPageFixture, AWebLinkGoesToTheSystemHandler)
+{
+    UrlRecorder recorder;
+    QDesktopServices::setUrlHandler("https", &recorder, "open");
+    const QString address = QStringLiteral("https://files.example.org/s/study-resources");
+    EXPECT_TRUE(studytools::openLink(page, address));
+    QDesktopServices::unsetUrlHandler("https");
+    EXPECT_EQ(recorder.opened, QList<QUrl>({QUrl(address)}));
+    EXPECT_TRUE(toolkit::snackBarHistory().isEmpty());
+}
+
+TEST(ToolGrid, ColumnsFitCellsOfAtMost230Pixels)
+{
+    ToolGrid grid;
+    for (int i = 0; i < 6; ++i)
+        grid.addCell(new QWidget);
+    struct Case {
+        int width;
+        int columns;
+        int height;
+    };
+    const Case cases[] = {{200, 1, 900}, {230, 1, 900}, {231, 2, 450}, {460, 2, 450},
+                          {461, 3, 300}, {920, 4, 300}, {1400, 7, 150}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        EXPECT_EQ(grid.columnsFor(c.width), c.columns);
+        EXPECT_EQ(grid.heightForWidth(c.width), c.height);
+        grid.resize(c.width, c.height);
+        const auto cells = grid.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        for (QWidget* cell : cells) {
+            EXPECT_LE(cell->width(), 230);
+            EXPECT_EQ(cell->height(), 150);
+        }
+    }
+}
+
+#include "study_tools_page_test.moc"
