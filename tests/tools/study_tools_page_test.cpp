@@ -1,7 +1,9 @@
 #include "common/log.h"
 #include "screens/studymang/task_screen.h"
 #include "screens/tools/bac_timer.h"
-#include "screens/tools/revision_tools.h"
+#include "screens/dates_home/dates.h"
+#include "screens/personnage/pmenu.h"
+#include "screens/termes_history/termesmenu.h"
 #include "screens/tools/speciality_selection_screen.h"
 #include "screens/tools/study_tools_list.h"
 #include "screens/tools/study_tools_page.h"
@@ -99,36 +101,21 @@ TEST_F(ToolsPageFixture, ToolButtonsOpenTheirToolsOnTop)
     EXPECT_EQ(nav.topPage(), page);
 }
 
-TEST_F(ToolsPageFixture, RevisionToolsOpenTheRegisteredPages)
+TEST_F(ToolsPageFixture, RevisionToolsOpenTheirMenus)
 {
-    using studytools::RevisionTool;
-    struct Case {
-        Tool tool;
-        RevisionTool revision;
-        const char* name;
-    };
-    const Case cases[] = {{Tool::Dates, RevisionTool::Dates, "dates"},
-                          {Tool::Terms, RevisionTool::Terms, "terms"},
-                          {Tool::Personalities, RevisionTool::Personalities, "personalities"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        studytools::setRevisionToolPage(c.revision, {});
-        velnor::LogCapture log;
-        press(c.tool);
-        EXPECT_EQ(nav.topPage(), page) << "nothing registered: nothing opens";
-        EXPECT_TRUE(log.contains("Study tool not available"));
-
-        studytools::setRevisionToolPage(c.revision, [name = c.name] {
-            auto* w = new QWidget;
-            w->setObjectName(QString::fromUtf8(name));
-            return w;
-        });
-        press(c.tool);
-        EXPECT_EQ(nav.topPage()->objectName(), QString::fromUtf8(c.name));
-        nav.pop();
-        toolstest::settle();
-        studytools::setRevisionToolPage(c.revision, {});
-    }
+    press(Tool::Dates);
+    EXPECT_NE(topPageAs<dates>(), nullptr);
+    nav.pop();
+    toolstest::settle();
+    press(Tool::Terms);
+    EXPECT_NE(topPageAs<Termesmenu>(), nullptr);
+    nav.pop();
+    toolstest::settle();
+    press(Tool::Personalities);
+    EXPECT_NE(topPageAs<Pmenu>(), nullptr);
+    nav.pop();
+    toolstest::settle();
+    EXPECT_EQ(nav.topPage(), page);
 }
 
 TEST_F(ToolsPageFixture, ALinkThatCannotBeOpenedSaysSo)

@@ -3,7 +3,9 @@
 #include "common/log.h"
 #include "screens/studymang/task_screen.h"
 #include "screens/tools/bac_timer.h"
-#include "screens/tools/revision_tools.h"
+#include "screens/dates_home/dates.h"
+#include "screens/personnage/pmenu.h"
+#include "screens/termes_history/termesmenu.h"
 #include "screens/tools/speciality_selection_screen.h"
 #include "screens/tools/tool_grid.h"
 #include "screens/tools/tool_icons.h"
@@ -132,20 +134,16 @@ void StudyToolsList::openTool(Tool tool)
         page = new SpecialitySelectionScreen;
         break;
     case Tool::Dates:
-        page = studytools::createRevisionToolPage(studytools::RevisionTool::Dates);
+        page = new dates;
         break;
     case Tool::Terms:
-        page = studytools::createRevisionToolPage(studytools::RevisionTool::Terms);
+        page = new Termesmenu(QStringList());
         break;
     case Tool::Personalities:
-        page = studytools::createRevisionToolPage(studytools::RevisionTool::Personalities);
+        page = new Pmenu(QStringList());
         break;
     case Tool::Resources:
         break;
-    }
-    if (!page) {
-        velnor::logLine(QStringLiteral("Study tool not available: ") + toolEntries().value(int(tool)).title);
-        return;
     }
     if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
         nav->push(page);
