@@ -20,6 +20,11 @@ struct HWND__ {
     bool destroying = false;
     std::map<DWORD, DWORD> attributes;
     QMetaObject::Connection on_destroyed;
+    // The physical rectangle last asked for and the logical one it became: Qt
+    // places widgets on whole logical pixels, so at a fractional scale the way
+    // back is kept rather than recomputed while the widget stays where it was put.
+    QRect physical;
+    QRect logical;
 };
 
 struct HICON__ {

@@ -111,11 +111,17 @@ QScreen* ScreenAtPhysical(const QPoint& point, DWORD flags)
     return nullptr;
 }
 
+// A window belongs to the screen under its centre, as Windows places a window on
+// the monitor it overlaps most; Qt updates a widget's own screen only once shown.
 QScreen* ScreenOfWidget(const QWidget* widget)
 {
-    if (widget)
-        if (QScreen* screen = widget->window()->screen())
-            return screen;
+    if (!widget)
+        return QGuiApplication::primaryScreen();
+    const QWidget* top = widget->window();
+    if (QScreen* screen = QGuiApplication::screenAt(top->geometry().center()))
+        return screen;
+    if (QScreen* screen = top->screen())
+        return screen;
     return QGuiApplication::primaryScreen();
 }
 

@@ -64,19 +64,37 @@ QIcon IconOf(HICON icon)
     return QIcon(QStringLiteral(":/winapi/icons/%1.ico").arg(icon->resource_id));
 }
 
-void PlaceTopLevel(QWidget* widget, const QRect& physical)
+void Remember(HWND__* window, const QRect& physical)
 {
+    window->physical = physical;
+    window->logical = window->widget->geometry();
+}
+
+void PlaceTopLevel(HWND__* window, const QRect& physical)
+{
+    QWidget* widget = window->widget;
     QScreen* screen = winapi::detail::ScreenAtPhysical(physical.topLeft(), MONITOR_DEFAULTTONEAREST);
     if (screen && widget->screen() != screen)
         widget->setScreen(screen);
     widget->setGeometry(winapi::detail::ToDip(physical, screen));
+    Remember(window, physical);
 }
 
-void PlaceChild(QWidget* widget, const QRect& physical)
+void PlaceChild(HWND__* window, const QRect& physical)
 {
+    QWidget* widget = window->widget;
     const qreal scale = winapi::detail::ScaleOfWidget(widget);
     widget->setGeometry(QRect(qRound(physical.x() / scale), qRound(physical.y() / scale),
                               qRound(physical.width() / scale), qRound(physical.height() / scale)));
+    Remember(window, physical);
+}
+
+void Place(HWND__* window, const QRect& physical)
+{
+    if (window->widget->isWindow())
+        PlaceTopLevel(window, physical);
+    else
+        PlaceChild(window, physical);
 }
 
 void Forget(HWND__* window)
@@ -241,10 +259,7 @@ HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_n
         x = y = 0;
     if (width == CW_USEDEFAULT)
         width = 640, height = 480;
-    if (parent_window)
-        PlaceChild(widget, QRect(x, y, width, height));
-    else
-        PlaceTopLevel(widget, QRect(x, y, width, height));
+    Place(window, QRect(x, y, width, height));
     widget->watchScreen();
     if (SendMessageW(window, WM_CREATE, 0, reinterpret_cast<LPARAM>(&create)) == -1) {
         DestroyWindow(window);
@@ -353,10 +368,8 @@ BOOL WINAPI SetWindowPos(HWND handle, HWND, int x, int y, int cx, int cy, UINT f
         x = current.left, y = current.top;
     if (flags & SWP_NOSIZE)
         cx = current.right - current.left, cy = current.bottom - current.top;
-    if (widget->isWindow())
-        PlaceTopLevel(widget, QRect(x, y, cx, cy));
-    else
-        PlaceChild(widget, QRect(x, y, cx, cy));
+    Q_UNUSED(widget);
+    Place(window, QRect(x, y, cx, cy));
     return TRUE;
 }
 
@@ -367,10 +380,7 @@ BOOL WINAPI MoveWindow(HWND handle, int x, int y, int width, int height, BOOL re
     if (!window || !window->widget)
         return FALSE;
     QWidget* widget = window->widget;
-    if (widget->isWindow())
-        PlaceTopLevel(widget, QRect(x, y, width, height));
-    else
-        PlaceChild(widget, QRect(x, y, width, height));
+    Place(window, QRect(x, y, width, height));
     if (repaint)
         widget->update();
     return TRUE;
@@ -382,7 +392,9 @@ BOOL WINAPI GetClientRect(HWND handle, LPRECT rect)
     HWND__* window = Find(handle);
     if (!window || !window->widget || !rect)
         return FALSE;
-    const QSize size = window->widget->size() * winapi::detail::ScaleOfWidget(window->widget);
+    const QSize size = window->widget->geometry() == window->logical
+                           ? window->physical.size()
+                           : window->widget->size() * winapi::detail::ScaleOfWidget(window->widget);
     *rect = RECT{0, 0, size.width(), size.height()};
     return TRUE;
 }
@@ -394,7 +406,9 @@ BOOL WINAPI GetWindowRect(HWND handle, LPRECT rect)
         return FALSE;
     QWidget* widget = window->widget;
     QRect physical;
-    if (widget->isWindow()) {
+    if (widget->isWindow() && widget->geometry() == window->logical) {
+        physical = window->physical;
+    } else if (widget->isWindow()) {
         physical = winapi::detail::ToPhysical(widget->geometry(), winapi::detail::ScreenOfWidget(widget));
     } else {
         const QRect top = winapi::detail::ToPhysical(widget->window()->geometry(),

@@ -4,7 +4,8 @@
 //   "arguments"   the arguments it received
 //   "services"    the services it found when it started
 //   "font_changes" how many font reloads reached its widgets
-// With the argument "--close-when-shown" it closes the window once it is visible.
+// With NIMBEL_TEST_APP_CLOSE_WHEN_SHOWN set in the environment it closes the
+// window (as the user would) once the window is visible.
 #include <nimbel/app_entry.h>
 #include <nimbel/services.h>
 
@@ -45,7 +46,7 @@ void Start(nimbel::AppContext* context, const char* entry)
     label->setObjectName(QStringLiteral("content"));
     layout->addWidget(label);
 
-    if (context->arguments.contains(QStringLiteral("--close-when-shown"))) {
+    if (qEnvironmentVariableIsSet("NIMBEL_TEST_APP_CLOSE_WHEN_SHOWN")) {
         auto* timer = new QTimer(root);
         QObject::connect(timer, &QTimer::timeout, root, [root] {
             if (root->window() != root && root->window()->isVisible())
