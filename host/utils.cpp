@@ -1,8 +1,9 @@
 #include "utils.h"
 
+#include <windows.h>
+
 #include <io.h>
 #include <shellapi.h>
-#include <windows.h>
 
 #include <nimbel/nimbel_windows.h>
 

@@ -1,5 +1,7 @@
 #include "win32_window.h"
 
+#include <windows.h>
+
 #include <dwmapi.h>
 
 #include <nimbel/nimbel_windows.h>
