@@ -352,12 +352,16 @@ int _fileno(FILE* stream)
 errno_t freopen_s(FILE** result, const char* path, const char* mode, FILE* stream)
 {
     std::string target = path ? path : "";
+    std::string open_mode = mode ? mode : "";
     if (target == "CONOUT$") {
         std::lock_guard lock(g_console_mutex);
         target = g_console;
+        // A console only ever grows: both streams write at its end.
+        if (!open_mode.empty() && open_mode[0] == 'w')
+            open_mode[0] = 'a';
     }
     winapi::trace::Record("freopen_s", path ? path : "");
-    FILE* reopened = target.empty() ? nullptr : std::freopen(target.c_str(), mode, stream);
+    FILE* reopened = target.empty() ? nullptr : std::freopen(target.c_str(), open_mode.c_str(), stream);
     if (result)
         *result = reopened;
     return reopened ? 0 : (errno ? errno : EINVAL);
