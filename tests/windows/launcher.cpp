@@ -13,12 +13,12 @@
 
 namespace {
 
-std::wstring Units(const wchar_t* spec)
+std::wstring Units(const wchar_t* text)
 {
     std::wstring out;
-    if (std::wcscmp(spec, L"-") == 0)
+    if (std::wcscmp(text, L"-") == 0)
         return out;
-    const wchar_t* p = spec;
+    const wchar_t* p = text;
     while (*p) {
         wchar_t* end = nullptr;
         out.push_back(static_cast<wchar_t>(std::wcstoul(p, &end, 16)));
