@@ -1,0 +1,46 @@
+#include "file_selector/file_selector_service.h"
+
+#include <QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+
+FileSelectorService::FileSelectorService(QObject* parent) : QObject(parent) {}
+
+QString FileSelectorService::pictureFilter()
+{
+    return QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)");
+}
+
+QString FileSelectorService::pictureOrPdfFilter()
+{
+    return QStringLiteral("Images and PDF (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.pdf)");
+}
+
+QCoro::Task<QString> FileSelectorService::pickPicture(QWidget* parent)
+{
+    const QStringList paths = co_await choose(parent, pictureFilter(), false);
+    co_return paths.isEmpty() ? QString() : paths.first();
+}
+
+QCoro::Task<QStringList> FileSelectorService::pickPicturesOrPdfs(QWidget* parent)
+{
+    co_return co_await choose(parent, pictureOrPdfFilter(), true);
+}
+
+QCoro::Task<QStringList> FileSelectorService::choose(QWidget* parent, QString filter, bool many)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QString(), QString(), filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(many ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->open();
+    Q_EMIT dialogOpened(dialog);
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QStringList paths;
+    if (dialog) {
+        if (result == QDialog::Accepted)
+            paths = dialog->selectedFiles();
+        dialog->deleteLater();
+    }
+    co_return paths;
+}

@@ -1,0 +1,87 @@
+#!/usr/bin/env python3
+"""Starts the program on the X display, waits for its window titled "velnor",
+closes it as a window manager would (WM_DELETE_WINDOW) and expects exit code 0.
+Exits with 77 (skipped) when there is no display or no xdotool."""
+import ctypes
+import ctypes.util
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+SKIP = 77
+
+
+def find_window(deadline):
+    while time.time() < deadline:
+        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^velnor$"],
+                             capture_output=True, text=True)
+        ids = out.stdout.split()
+        if ids:
+            return int(ids[0])
+        time.sleep(0.1)
+    return None
+
+
+class XClientMessageEvent(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("xclient", XClientMessageEvent), ("pad", ctypes.c_long * 24)]
+
+
+def close_window(window):
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11"))
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    event = XEvent()
+    event.xclient.type = 33  # ClientMessage
+    event.xclient.window = window
+    event.xclient.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.xclient.format = 32
+    event.xclient.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.xclient.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, window, 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def main():
+    if not os.environ.get("DISPLAY") or not shutil.which("xdotool") or not ctypes.util.find_library("X11"):
+        print("no X display or xdotool: skipped")
+        return SKIP
+    env = dict(os.environ)
+    env["QT_QPA_PLATFORM"] = "xcb"
+    runtime = tempfile.mkdtemp()
+    os.chmod(runtime, 0o700)
+    env["XDG_RUNTIME_DIR"] = runtime
+    program = subprocess.Popen([sys.argv[1]], env=env)
+    try:
+        window = find_window(time.time() + 60)
+        if window is None:
+            print("no visible window titled velnor")
+            return 1
+        close_window(window)
+        code = program.wait(timeout=60)
+        print("exit code", code)
+        return 0 if code == 0 else 1
+    finally:
+        if program.poll() is None:
+            program.kill()
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
