@@ -8,10 +8,16 @@
 //   co_await fs->collection("users").doc(uid).set(user.toJson());
 //   auto page = co_await fs->collection("posts").where("country", "==", "DZ")
 //                   .orderBy("datePublished", true).limit(15).get();
-//   co_await fs->runTransaction([ref](cloud::Transaction t) -> QCoro::Task<> {
+//   auto bump = [ref](cloud::Transaction t) -> QCoro::Task<> {
 //       auto snap = co_await t.get(ref);
 //       t.update(ref, {{"count", snap.get("count").toInt() + 1}});
-//   });
+//   };
+//   co_await fs->runTransaction(bump);
+//
+// GCC 12 mishandles aggregate temporaries inside a co_await expression: a
+// braced list ({{"k", v}}) does not compile there, and a brace-initialised
+// struct or a capturing lambda is destroyed twice. Build such values in a
+// statement of their own, then co_await.
 #include "cloud/core/error.h"
 #include "cloud/firestore/writes.h"
 

@@ -1,6 +1,7 @@
 #include "tools/backoffice/project_io.h"
 
 #include "cloud/core/error.h"
+#include "cloud/core/wait.h"
 #include "cloud/core/value_json.h"
 #include "cloud/firestore/local/local_firestore.h"
 #include "cloud/storage/local/local_storage.h"
@@ -67,7 +68,7 @@ Contents parseContents(const QByteArray& json, const cloud::local::LocalStorage&
                 try {
                     fields = cloud::json::toValue(doc, where);
                 } catch (const cloud::json::Error& e) {
-                    fail(e.line(), QStringLiteral("value"), e.message());
+                    throw ImportError(e.what()); // "line N: <place>: <problem>"
                 }
                 if (!fields.isMap())
                     fail(doc.line, where, QStringLiteral("expected an object of fields"));
@@ -110,7 +111,7 @@ void importProject(const QString& projectDir, const QByteArray& json)
     if (!contents.documents.isEmpty())
         store->importDocuments(contents.documents);
     for (const auto& [path, bytes] : contents.files)
-        QCoro::waitFor(storage->putData(path, bytes, {}));
+        cloud::blockingWait(storage->putData(path, bytes, {}));
 }
 
 void importProjectFile(const QString& projectDir, const QString& jsonFile)

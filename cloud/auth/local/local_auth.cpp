@@ -2,9 +2,9 @@
 
 #include "cloud/core/error.h"
 #include "cloud/core/uuid.h"
+#include "cloud/core/worker.h"
 #include "cloud/local/project_db.h"
 
-#include <QCoro/QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
@@ -13,7 +13,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSaveFile>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <sodium.h>
 
@@ -75,15 +74,16 @@ void ensureSodium()
 QCoro::Task<QString> hashPassword(QString password)
 {
     ensureSodium();
-    QByteArray utf8 = password.toUtf8();
-    const QString hash = co_await QtConcurrent::run([utf8]() mutable {
+    const QByteArray utf8 = password.toUtf8();
+    // Named, not a temporary of the co_await expression (GCC 12 destroys
+    // such temporaries twice).
+    auto work = onWorker([utf8] {
         char out[crypto_pwhash_STRBYTES];
         const int rc = crypto_pwhash_str(out, utf8.constData(), quint64(utf8.size()),
                                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
-        sodium_memzero(utf8.data(), size_t(utf8.size()));
         return rc == 0 ? QString::fromLatin1(out) : QString();
     });
-    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    const QString hash = co_await work;
     if (hash.isEmpty())
         throw authError("internal-error", QStringLiteral("The password could not be stored."));
     co_return hash;
@@ -92,14 +92,12 @@ QCoro::Task<QString> hashPassword(QString password)
 QCoro::Task<bool> verifyPassword(QString hash, QString password)
 {
     ensureSodium();
-    QByteArray utf8 = password.toUtf8();
-    const bool ok = co_await QtConcurrent::run([hash, utf8]() mutable {
-        const QByteArray h = hash.toLatin1();
-        const bool match = crypto_pwhash_str_verify(h.constData(), utf8.constData(), quint64(utf8.size())) == 0;
-        sodium_memzero(utf8.data(), size_t(utf8.size()));
-        return match;
+    const QByteArray utf8 = password.toUtf8();
+    const QByteArray h = hash.toLatin1();
+    auto work = onWorker([h, utf8] {
+        return crypto_pwhash_str_verify(h.constData(), utf8.constData(), quint64(utf8.size())) == 0;
     });
-    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    const bool ok = co_await work;
     co_return ok;
 }
 
