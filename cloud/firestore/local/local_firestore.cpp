@@ -337,11 +337,7 @@ qint64 LocalFirestore::ensureIndex(const QString& cid, const FieldPath& field, i
                 return d.fid;
         return 0;
     };
-    {
-        Transaction read(*m_db, Transaction::Mode::Deferred);
-        refreshIndexDefs();
-        read.commit();
-    }
+    // Definitions are never dropped, so one already known needs no look at the database.
     if (qint64 fid = find())
         return fid;
 

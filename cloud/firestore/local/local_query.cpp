@@ -16,12 +16,16 @@
 #include "cloud/local/sqlite.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace cloud::local {
 namespace {
 
 // Below this many candidates an equality filter drives the query.
 constexpr qint64 kCandidateCap = 1000;
+// Reading a candidate (load and decode) costs about ten times as much as
+// stepping over an index row and checking the equality filters there.
+constexpr double kCandidateCostRatio = 10.0;
 
 bool isEqualityLike(FilterOp op)
 {
@@ -145,28 +149,31 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     };
 
     // ---- choose the plan ----
+    // With an order and a limit, the ordered read steps over about
+    // limit * docCount / c index rows when c documents match; reading the c
+    // candidates instead pays off only below the balance point of the two.
+    qint64 cap = kCandidateCap;
+    if (hasOrderField && q.limit)
+        cap = std::min<qint64>(cap, qint64(std::sqrt(double(*q.limit) * double(docCount) / kCandidateCostRatio)) + 1);
     const IndexedFilter* driver = nullptr;
-    qint64 driverCount = kCandidateCap;
+    qint64 driverCount = cap;
     if (!idFilter) {
         for (const IndexedFilter& f : equalities) {
             qint64 n = 0;
             for (const Value& v : operands(*f.filter)) {
                 Statement& s = m_db->cached(
                     "SELECT count(*) FROM (SELECT 1 FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ? LIMIT ?)");
-                s.bind(1, f.fid).bind(2, pid).bindBlob(3, indexKey(v)).bind(4, kCandidateCap);
+                s.bind(1, f.fid).bind(2, pid).bindBlob(3, indexKey(v)).bind(4, cap);
                 n += s.step() ? s.int64(0) : 0;
                 s.reset();
+                if (n >= driverCount)
+                    break;
             }
             if (n < driverCount) {
                 driverCount = n;
                 driver = &f;
             }
         }
-        // With an order and a limit, reading the order index costs about
-        // limit * docCount / matches rows; prefer it when that is fewer.
-        if (driver && hasOrderField && q.limit && driverCount > 0
-            && double(*q.limit) * double(docCount) / double(driverCount) < double(driverCount))
-            driver = nullptr;
     }
 
     if (idFilter || driver) {
