@@ -116,7 +116,6 @@ private:
     bool m_allDirty = false;
     bool m_refreshScheduled = false;
 
-    friend class QueryExecutor;
 };
 
 } // namespace cloud::local
