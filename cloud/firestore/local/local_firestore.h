@@ -115,7 +115,6 @@ private:
     QSet<QString> m_dirtyCollections;
     bool m_allDirty = false;
     bool m_refreshScheduled = false;
-
 };
 
 } // namespace cloud::local
