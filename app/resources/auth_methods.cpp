@@ -1,0 +1,125 @@
+#include "resources/auth_methods.h"
+
+#include "cloud/app.h"
+#include "common/log.h"
+#include "common/spawn.h"
+
+namespace {
+
+const QString kEmptyFields = QStringLiteral("Please enter all the fields");
+const QString kSuccess = QStringLiteral("success");
+
+QCoro::Task<User> userDetails(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth)
+{
+    const auto user = auth->currentUser();
+    if (!user)
+        throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user currently signed in."));
+    const cloud::DocumentSnapshot snap = co_await firestore->collection(QStringLiteral("users")).doc(user->uid).get();
+    co_return User::fromSnap(snap);
+}
+
+QCoro::Task<QString> login(std::shared_ptr<cloud::Auth> auth, QString email, QString password)
+{
+    if (email.isEmpty() || password.isEmpty())
+        co_return kEmptyFields;
+    try {
+        co_await auth->signInWithEmailAndPassword(email, password);
+        co_return kSuccess;
+    } catch (...) {
+        co_return velnor::currentExceptionText();
+    }
+}
+
+struct SignUp {
+    QString country, email;
+    qint64 year;
+    QString materialTeacher, password, phone, studentspeciality;
+    bool teacher;
+    QString type, username, wilaya, defaultAvatarUrl;
+};
+
+QCoro::Task<QString> signUp(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth, SignUp in)
+{
+    if (in.email.isEmpty() && in.password.isEmpty() && in.username.isEmpty() && in.type.isEmpty()
+        && in.studentspeciality.isEmpty() && in.materialTeacher.isEmpty())
+        co_return kEmptyFields;
+
+    QString uid;
+    try {
+        const cloud::UserCredential cred = co_await auth->createUserWithEmailAndPassword(in.email, in.password);
+        uid = cred.user.uid;
+    } catch (...) {
+        co_return velnor::currentExceptionText();
+    }
+
+    User user;
+    user.credit = qint64(0);
+    user.teacher = in.teacher;
+    user.username = in.username;
+    user.uid = uid;
+    user.photoUrl = in.defaultAvatarUrl;
+    user.email = in.email;
+    user.bio = QString();
+    user.type = in.type;
+    user.studentspeciality = in.studentspeciality;
+    user.materialTeacher = in.materialTeacher;
+    user.country = in.country;
+    user.year = in.year;
+    user.verified = false;
+    user.subscriptionType = QStringLiteral("free");
+    user.subscriptionType2 = QStringLiteral("free");
+    user.subscriptionExpiry = cloud::Timestamp::max();
+    user.hasAds = true;
+    user.wilaya = in.wilaya;
+    user.phone = in.phone;
+
+    QString failure;
+    try {
+        co_await firestore->collection(QStringLiteral("users")).doc(uid).set(user.toJson());
+        co_return kSuccess;
+    } catch (...) {
+        failure = velnor::currentExceptionText();
+    }
+    // Without its record the account could never be used; remove it so the
+    // address can sign up again.
+    try {
+        co_await auth->deleteUser();
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error removing the incomplete account: ") + velnor::currentExceptionText());
+    }
+    co_return failure;
+}
+
+QCoro::Task<> doSignOut(std::shared_ptr<cloud::Auth> auth) { co_await auth->signOut(); }
+
+} // namespace
+
+AuthMethods::AuthMethods()
+    : AuthMethods(cloud::firestore(), cloud::auth(), cloud::settings().defaultAvatarUrl)
+{
+}
+
+AuthMethods::AuthMethods(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth,
+                         QString defaultAvatarUrl)
+    : m_firestore(std::move(firestore)), m_auth(std::move(auth)), m_defaultAvatarUrl(std::move(defaultAvatarUrl))
+{
+}
+
+QCoro::Task<User> AuthMethods::getUserDetails() const { return userDetails(m_firestore, m_auth); }
+
+QCoro::Task<QString> AuthMethods::loginUser(QString email, QString password) const
+{
+    return login(m_auth, std::move(email), std::move(password));
+}
+
+QCoro::Task<QString> AuthMethods::signUpUser(QString country, QString email, qint64 year, QString materialTeacher,
+                                             QString password, QString phone, QString studentspeciality, bool teacher,
+                                             QString type, QString username, QString wilaya) const
+{
+    return signUp(m_firestore, m_auth,
+                  SignUp{std::move(country), std::move(email), year, std::move(materialTeacher), std::move(password),
+                         std::move(phone), std::move(studentspeciality), teacher, std::move(type), std::move(username),
+                         std::move(wilaya), m_defaultAvatarUrl});
+}
+
+QCoro::Task<> AuthMethods::signOut() const { return doSignOut(m_auth); }

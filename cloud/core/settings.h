@@ -1,0 +1,82 @@
+#pragma once
+// The program's settings: one INI file read at start. Its path is the
+// environment variable VELNOR_SETTINGS, else "velnor.ini" beside the program;
+// without a file every setting has its default, and the default back end
+// (the local project under the user's data folder) needs none. No secret has
+// a built-in value, and settings are never written to the log.
+//
+//   [backend]  kind=local|cloud
+//   [local]    project=<folder>   session=<name of this client's session>
+//   [cloud]    apiKey appId messagingSenderId projectId authDomain storageBucket measurementId
+//   [cdn]      storageHost zoneName accessKey publicBaseUrl
+//   [video]    libraryId apiKey apiBase playerBase
+//   [push]     serviceAccountFile
+//   [links]    advertiserConsole supportPhone customerServiceChat appStorePage linksPage
+//              defaultPostAvatarUrl howToUseVideoUrl
+//   [info]     contactAddress developerCredit donationAccount donationKey
+//   [app]      defaultAvatarUrl version wideVersion
+// Any other key can be read with value("group/key").
+#include <QHash>
+#include <QString>
+
+namespace cloud {
+
+struct CloudOptions {
+    QString apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket, measurementId;
+};
+
+struct CdnSettings {
+    QString storageHost, zoneName, accessKey, publicBaseUrl;
+};
+
+struct VideoLibrarySettings {
+    QString libraryId, apiKey, apiBase, playerBase;
+};
+
+struct LinkSettings {
+    QString advertiserConsole;   // the advertisers' web console
+    QString supportPhone;        // a "tel:" link to the support telephone number
+    QString customerServiceChat; // the customer-service chat channel
+    QString appStorePage;        // the program's page in the mobile app store
+    QString linksPage;           // the program's page of links
+    QString defaultPostAvatarUrl;
+    QString howToUseVideoUrl;
+};
+
+struct InfoSettings {
+    QString contactAddress;  // the maker's contact address
+    QString developerCredit; // the developer's credit line
+    QString donationAccount;
+    QString donationKey;
+};
+
+struct Settings {
+    QString backend = QStringLiteral("local");
+    QString projectDir;      // default: defaultProjectDir()
+    QString session = QStringLiteral("default");
+    CloudOptions cloud;
+    CdnSettings cdn;
+    VideoLibrarySettings video;
+    QString pushServiceAccountFile;
+    LinkSettings links;
+    InfoSettings info;
+    QString defaultAvatarUrl;
+    QString version = QStringLiteral("1.0.95");     // the version the narrow shell asks about
+    QString wideVersion = QStringLiteral("1.0.94"); // the version the wide shell asks about
+
+    QString sourceFile; // the file read, empty when none
+
+    // Any key of the file ("group/key"), or the fallback.
+    QString value(const QString& key, const QString& fallback = {}) const;
+
+    // Reads the file named by VELNOR_SETTINGS, else velnor.ini beside the
+    // program, else gives the defaults. Throws Error("core/invalid-settings")
+    // when VELNOR_SETTINGS names a file that cannot be read.
+    static Settings load();
+    static Settings fromFile(const QString& path);
+    static QString defaultProjectDir(); // <application data folder>/project
+
+    QHash<QString, QString> raw;
+};
+
+} // namespace cloud

@@ -1,0 +1,324 @@
+// Query execution for the local store. Every document that a plan yields is
+// checked against the query in full (filters, order fields, cursors), so a
+// plan only decides which rows are read and in what order:
+//  - by candidates: the documents named by an equality filter on the id, or
+//    found through the index of the most selective equality-like filter,
+//    sorted in memory;
+//  - by the index of the first order field, read in order (groups of equal
+//    values sorted by the further orders), with the equality filters checked
+//    in the index and ranges and cursors narrowing the read; it stops as soon
+//    as the limit is reached;
+//  - by document id (no explicit order), the same way over the documents.
+#include "cloud/firestore/local/local_firestore.h"
+
+#include "cloud/firestore/local/doc_codec.h"
+#include "cloud/firestore/local/index_key.h"
+#include "cloud/local/sqlite.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace cloud::local {
+namespace {
+
+// Below this many candidates an equality filter drives the query.
+constexpr qint64 kCandidateCap = 1000;
+// Reading a candidate (load and decode) costs about ten times as much as
+// stepping over an index row and checking the equality filters there.
+constexpr double kCandidateCostRatio = 10.0;
+
+bool isEqualityLike(FilterOp op)
+{
+    return op == FilterOp::Equal || op == FilterOp::ArrayContains || op == FilterOp::In
+        || op == FilterOp::ArrayContainsAny;
+}
+
+int indexKind(FilterOp op) { return op == FilterOp::ArrayContains || op == FilterOp::ArrayContainsAny ? 1 : 0; }
+
+ValueList operands(const Filter& f)
+{
+    return f.op == FilterOp::In || f.op == FilterOp::ArrayContainsAny ? f.value.asList() : ValueList{f.value};
+}
+
+struct IndexedFilter {
+    const Filter* filter;
+    qint64 fid;
+};
+
+// An SQL text made of fixed fragments plus the values to bind, in order.
+struct SqlBuilder {
+    QByteArray sql;
+    QList<std::variant<qint64, QString, QByteArray>> params;
+
+    SqlBuilder& add(const char* fragment)
+    {
+        sql += fragment;
+        return *this;
+    }
+    SqlBuilder& bind(qint64 v)
+    {
+        params.append(v);
+        return *this;
+    }
+    SqlBuilder& bind(const QString& v)
+    {
+        params.append(v);
+        return *this;
+    }
+    SqlBuilder& bindBlob(const QByteArray& v)
+    {
+        params.append(v);
+        return *this;
+    }
+    Statement& prepare(Database& db) const
+    {
+        Statement& s = db.cached(sql);
+        for (qsizetype i = 0; i < params.size(); ++i) {
+            const auto& p = params[i];
+            if (std::holds_alternative<qint64>(p))
+                s.bind(int(i + 1), std::get<qint64>(p));
+            else if (std::holds_alternative<QString>(p))
+                s.bind(int(i + 1), std::get<QString>(p));
+            else
+                s.bindBlob(int(i + 1), std::get<QByteArray>(p));
+        }
+        return s;
+    }
+};
+
+// "AND EXISTS (...)" clauses that check equality filters in their indexes
+// for the document row aliased `row` (columns pid and id).
+void addIndexChecks(SqlBuilder& b, const QList<IndexedFilter>& filters)
+{
+    for (const IndexedFilter& f : filters) {
+        const ValueList values = operands(*f.filter);
+        b.add(" AND EXISTS (SELECT 1 FROM index_entries x WHERE x.fid = ?").bind(f.fid);
+        b.add(" AND x.pid = row.pid AND x.id = row.id AND x.vkey IN (");
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            b.add(i ? ", ?" : "?");
+            b.bindBlob(indexKey(values[i]));
+        }
+        b.add("))");
+    }
+}
+
+} // namespace
+
+QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
+{
+    const QString cid = q.collectionPath.mid(q.collectionPath.lastIndexOf(QLatin1Char('/')) + 1);
+    const bool hasOrderField = q.explicitOrderCount() > 0 && !q.orders.front().field.isDocumentId();
+
+    // Indexes this query reads (created on first use, outside the read transaction).
+    QList<IndexedFilter> equalities;
+    const Filter* idFilter = nullptr;
+    for (const Filter& f : q.filters) {
+        if (!isEqualityLike(f.op))
+            continue;
+        if (f.field.isDocumentId()) {
+            if (f.op == FilterOp::Equal || f.op == FilterOp::In)
+                idFilter = &f;
+            continue;
+        }
+        equalities.append({&f, ensureIndex(cid, f.field, indexKind(f.op))});
+    }
+    const qint64 orderFid = hasOrderField ? ensureIndex(cid, q.orders.front().field, 0) : 0;
+
+    Transaction read(*m_db, Transaction::Mode::Deferred);
+    QList<Hit> hits;
+    qint64 pid = 0;
+    qint64 docCount = 0;
+    {
+        Statement& s = m_db->cached("SELECT pid, doc_count FROM collections WHERE path = ?");
+        s.bind(1, q.collectionPath);
+        const bool found = s.step();
+        if (found) {
+            pid = s.int64(0);
+            docCount = s.int64(1);
+        }
+        s.reset();
+        if (!found) {
+            read.commit();
+            return hits;
+        }
+    }
+
+    auto accept = [&](Hit&& h) {
+        if (matches(q, h.id, h.data) && afterStart(q, h.id, h.data) && beforeEnd(q, h.id, h.data))
+            hits.append(std::move(h));
+    };
+
+    // ---- choose the plan ----
+    // With an order and a limit, the ordered read steps over about
+    // limit * docCount / c index rows when c documents match; reading the c
+    // candidates instead pays off only below the balance point of the two.
+    qint64 cap = kCandidateCap;
+    if (hasOrderField && q.limit)
+        cap = std::min<qint64>(cap, qint64(std::sqrt(double(*q.limit) * double(docCount) / kCandidateCostRatio)) + 1);
+    const IndexedFilter* driver = nullptr;
+    qint64 driverCount = cap;
+    if (!idFilter) {
+        for (const IndexedFilter& f : equalities) {
+            qint64 n = 0;
+            for (const Value& v : operands(*f.filter)) {
+                Statement& s = m_db->cached(
+                    "SELECT count(*) FROM (SELECT 1 FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ? LIMIT ?)");
+                s.bind(1, f.fid).bind(2, pid).bindBlob(3, indexKey(v)).bind(4, cap);
+                n += s.step() ? s.int64(0) : 0;
+                s.reset();
+                if (n >= driverCount)
+                    break;
+            }
+            if (n < driverCount) {
+                driverCount = n;
+                driver = &f;
+            }
+        }
+    }
+
+    if (idFilter || driver) {
+        // ---- candidates, sorted in memory ----
+        auto load = [&](const QString& id) {
+            Hit h{id, {}, 0};
+            if (loadDocument(pid, id, h.data, h.version))
+                accept(std::move(h));
+        };
+        if (idFilter) {
+            QSet<QString> seen;
+            for (const Value& v : operands(*idFilter))
+                if (v.isText() && !seen.contains(v.asText())) {
+                    seen.insert(v.asText());
+                    load(v.asText());
+                }
+        } else {
+            QSet<QString> seen;
+            QStringList ids;
+            for (const Value& v : operands(*driver->filter)) {
+                Statement& s = m_db->cached("SELECT id FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ?");
+                s.bind(1, driver->fid).bind(2, pid).bindBlob(3, indexKey(v));
+                while (s.step()) {
+                    const QString id = s.text(0);
+                    if (!seen.contains(id)) {
+                        seen.insert(id);
+                        ids.append(id);
+                    }
+                }
+                s.reset();
+            }
+            for (const QString& id : ids)
+                load(id);
+        }
+        std::sort(hits.begin(), hits.end(), [&](const Hit& a, const Hit& b) {
+            return compareDocuments(q, a.id, a.data, b.id, b.data) < 0;
+        });
+        if (q.limit && hits.size() > *q.limit)
+            hits.resize(*q.limit);
+        read.commit();
+        return hits;
+    }
+
+    // ---- ordered read ----
+    const Order& first = q.orders.front();
+    const bool desc = first.descending;
+    SqlBuilder b;
+    if (hasOrderField) {
+        b.add("SELECT row.id, d.data, d.version, row.vkey FROM index_entries row "
+              "JOIN documents d ON d.pid = row.pid AND d.id = row.id "
+              "WHERE row.fid = ? AND row.pid = ?")
+            .bind(orderFid)
+            .bind(pid);
+        // Ranges of inequality filters on the order field.
+        for (const Filter& f : q.filters) {
+            if (f.field != first.field)
+                continue;
+            switch (f.op) {
+            case FilterOp::Greater:
+            case FilterOp::GreaterOrEqual:
+                b.add(f.op == FilterOp::Greater ? " AND row.vkey > ?" : " AND row.vkey >= ?").bindBlob(indexKey(f.value));
+                b.add(" AND row.vkey < ?").bindBlob(kindEnd(f.value));
+                break;
+            case FilterOp::Less:
+            case FilterOp::LessOrEqual:
+                b.add(f.op == FilterOp::Less ? " AND row.vkey < ?" : " AND row.vkey <= ?").bindBlob(indexKey(f.value));
+                b.add(" AND row.vkey >= ?").bindBlob(kindStart(f.value));
+                break;
+            default: break;
+            }
+        }
+        // The start cursor: exact when it gives the value and the id of a
+        // one-order query, otherwise loose on the first value.
+        if (q.start && !q.start->values.isEmpty()) {
+            const QByteArray key = indexKey(q.start->values.front());
+            if (q.explicitOrderCount() == 1 && q.start->values.size() == 2 && q.start->values[1].isText()) {
+                const char* op = desc ? (q.start->inclusive ? " AND (row.vkey, row.id) <= (?, ?)"
+                                                            : " AND (row.vkey, row.id) < (?, ?)")
+                                      : (q.start->inclusive ? " AND (row.vkey, row.id) >= (?, ?)"
+                                                            : " AND (row.vkey, row.id) > (?, ?)");
+                b.add(op).bindBlob(key).bind(q.start->values[1].asText());
+            } else {
+                b.add(desc ? " AND row.vkey <= ?" : " AND row.vkey >= ?").bindBlob(key);
+            }
+        }
+        if (q.end && !q.end->values.isEmpty())
+            b.add(desc ? " AND row.vkey >= ?" : " AND row.vkey <= ?").bindBlob(indexKey(q.end->values.front()));
+        addIndexChecks(b, equalities);
+        b.add(desc ? " ORDER BY row.vkey DESC, row.id DESC" : " ORDER BY row.vkey, row.id");
+    } else {
+        b.add("SELECT row.id, row.data, row.version FROM documents row WHERE row.pid = ?").bind(pid);
+        if (q.start && !q.start->values.isEmpty() && q.start->values.front().isText()) {
+            const char* op = desc ? (q.start->inclusive ? " AND row.id <= ?" : " AND row.id < ?")
+                                  : (q.start->inclusive ? " AND row.id >= ?" : " AND row.id > ?");
+            b.add(op).bind(q.start->values.front().asText());
+        }
+        addIndexChecks(b, equalities);
+        b.add(desc ? " ORDER BY row.id DESC" : " ORDER BY row.id");
+    }
+
+    // Rows with the same first value form a group, sorted by the further orders.
+    const bool grouped = hasOrderField && q.explicitOrderCount() > 1;
+    QList<Hit> group;
+    QByteArray groupKey;
+    bool stop = false;
+    auto flush = [&] {
+        std::sort(group.begin(), group.end(), [&](const Hit& a, const Hit& c) {
+            return compareDocuments(q, a.id, a.data, c.id, c.data) < 0;
+        });
+        for (Hit& h : group) {
+            if (q.limit && hits.size() >= *q.limit) {
+                stop = true;
+                break;
+            }
+            if (!matches(q, h.id, h.data) || !afterStart(q, h.id, h.data))
+                continue;
+            if (!beforeEnd(q, h.id, h.data)) {
+                stop = true;
+                break;
+            }
+            hits.append(std::move(h));
+        }
+        group.clear();
+    };
+
+    Statement& s = b.prepare(*m_db);
+    while (!stop && s.step()) {
+        Hit h{s.text(0), decodeDocument(s.blob(1)), s.int64(2)};
+        if (grouped) {
+            QByteArray key = s.blob(3);
+            if (!group.isEmpty() && key != groupKey)
+                flush();
+            groupKey = std::move(key);
+        }
+        group.append(std::move(h));
+        if (!grouped)
+            flush();
+        if (q.limit && hits.size() >= *q.limit)
+            stop = true;
+    }
+    s.reset();
+    if (!stop)
+        flush();
+    read.commit();
+    return hits;
+}
+
+} // namespace cloud::local
