@@ -85,9 +85,10 @@ TEST(NimbelWindow, RegistersThePluginsInOrderBeforeEmbeddingTheViewAndBeforeTheA
     EXPECT_LT(last, trace.IndexOf("SetParent"));
     EXPECT_LT(trace.IndexOf("SetParent"), trace.IndexOf("NimbelAppStart"));
 
-    // The facilities with a native side; the cloud plug-ins publish nothing yet,
-    // and push messages, analytics, ads, notifications and background work have no plug-in.
-    const QStringList services = {"display_info", "file_selector", "permissions", "screen_brightness",
+    // The facilities with a native side; push messages, analytics, ads,
+    // notifications and background work have no plug-in.
+    const QStringList services = {"cloud_auth", "cloud_core", "cloud_firestore", "cloud_storage",
+                                  "display_info", "file_selector", "permissions", "screen_brightness",
                                   "secure_storage", "url_launcher", "video_player", "video_surface",
                                   "web_view", "window_manager"};
     EXPECT_EQ(nimbel::ServiceRegistry::instance().names(), services);

@@ -1,14 +1,14 @@
 #include "cloud_auth/cloud_auth_plugin.h"
 
+#include "cloud/plugin_services.h"
+
 #include <nimbel/registrar.h>
 
 namespace {
 
-// The one place where the plug-in publishes the authentication client of the cloud
-// library (registrar.publish(name, client)); the library does not offer it yet.
 void PublishCloudAuthServices(nimbel::PluginRegistrar& registrar)
 {
-    Q_UNUSED(registrar);
+    registrar.publish(QString::fromLatin1(cloud::kAuthServiceName), new cloud::AuthService);
 }
 
 } // namespace

@@ -1,14 +1,14 @@
 #include "cloud_firestore/cloud_firestore_plugin.h"
 
+#include "cloud/plugin_services.h"
+
 #include <nimbel/registrar.h>
 
 namespace {
 
-// The one place where the plug-in publishes the document-database client of the cloud
-// library (registrar.publish(name, client)); the library does not offer it yet.
 void PublishCloudFirestoreServices(nimbel::PluginRegistrar& registrar)
 {
-    Q_UNUSED(registrar);
+    registrar.publish(QString::fromLatin1(cloud::kFirestoreServiceName), new cloud::FirestoreService);
 }
 
 } // namespace
