@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "utils/global_variables.h"
 
 namespace {
 
@@ -90,7 +91,13 @@ QCoro::Task<QString> signUp(std::shared_ptr<cloud::Firestore> firestore, std::sh
     co_return failure;
 }
 
-QCoro::Task<> doSignOut(std::shared_ptr<cloud::Auth> auth) { co_await auth->signOut(); }
+// The session values belong to the account that signs out; they are emptied
+// so that the next account never sees them.
+QCoro::Task<> doSignOut(std::shared_ptr<cloud::Auth> auth)
+{
+    co_await auth->signOut();
+    clearSessionValues();
+}
 
 } // namespace
 

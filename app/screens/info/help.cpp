@@ -1,0 +1,7 @@
+#include "screens/info/help.h"
+
+Help::Help(QWidget* parent)
+    : toolkit::Scaffold(parent)
+{
+    setTitle(QStringLiteral("Help Center"));
+}

@@ -1,0 +1,7 @@
+#include "screens/info/privacy.h"
+
+Privacy::Privacy(QWidget* parent)
+    : toolkit::Scaffold(parent)
+{
+    setTitle(QStringLiteral("Privacy Policy"));
+}

@@ -1,0 +1,7 @@
+#include "screens/info/terms.h"
+
+Terms::Terms(QWidget* parent)
+    : toolkit::Scaffold(parent)
+{
+    setTitle(QStringLiteral("Terms and Conditions of Use"));
+}

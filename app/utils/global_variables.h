@@ -1,0 +1,57 @@
+#pragma once
+// The signed-in user's main profile values and the lists that every screen
+// reads without a store query. They live for the whole run; the fetchUserDATA
+// variants fill them from users/{uid}, and clearSessionValues() empties them
+// when the user signs out, so that nothing of one account reaches the next.
+#include "cloud/core/value.h"
+
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The signed-in uid. At its first read (while no variant has set it yet) it takes
+// the uid of the account signed in at that moment; it throws cloud::Error when
+// nobody is signed in then.
+QString userid();
+void setUserid(const QString& uid);
+
+extern QString currentUsername;
+extern QString currentCountry;          // edition code "DZ", "MA" or "FR"
+extern QString currentType;             // user category label
+extern qint64 currentYear;              // 11 or 12; 0 until a strict variant set it
+extern QString currentWilaya;
+extern QString currentPhotoUrl;
+extern QString currentSpeciality;
+extern QString currentMaterialTeacher;
+extern QString shellWilaya;             // the province as the narrow shell last read it
+
+extern QStringList followers1;          // uids following the signed-in user
+extern QStringList following1;          // uids the signed-in user follows
+
+// The 58 Algerian provinces, "1- أدرار" to "58- المنيعة", in official order.
+extern const QStringList wilayat;
+
+// Promoted courses shown by the feed (whole course documents), filled at start.
+extern QList<cloud::ValueMap> globalTutorialsP;   // priority plan, at most 5
+extern QList<cloud::ValueMap> globalTutorialsS;   // excellence plan, at most 3
+extern QList<cloud::ValueMap> globalTutorials;    // nothing fills it
+// Every campaign the user can be shown, refilled by the advertising manager.
+extern QList<cloud::ValueMap> cachedAds;
+
+// Start-up variant: never fails towards its caller; missing keys take defaults;
+// leaves currentYear alone.
+QCoro::Task<> fetchUserDATA();
+
+// The strict variant shared by the login page, the last sign-up step and the
+// wide shell: every key required with its type, read in order; the first fault
+// ends the reading (values assigned before it stay) and is logged as
+// failureLine + error when failureLine is not empty. Throws when nobody is
+// signed in.
+QCoro::Task<> fetchUserDATAStrict(QString failureLine);
+
+// Fills the promoted-course lists; never fails towards its caller.
+QCoro::Task<> fetchTutorialsSeparately();
+
+// Empties the profile values, the follow lists and the user's lists.
+void clearSessionValues();
