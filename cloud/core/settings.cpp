@@ -54,6 +54,7 @@ Settings Settings::fromFile(const QString& path)
     get("video/apiBase", s.video.apiBase);
     get("video/playerBase", s.video.playerBase);
     get("push/serviceAccountFile", s.pushServiceAccountFile);
+    get("push/sendHost", s.pushSendHost);
     get("links/advertiserConsole", s.links.advertiserConsole);
     get("links/supportPhone", s.links.supportPhone);
     get("links/customerServiceChat", s.links.customerServiceChat);

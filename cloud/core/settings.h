@@ -9,8 +9,12 @@
 //   [local]    project=<folder>   session=<name of this client's session>
 //   [cloud]    apiKey appId messagingSenderId projectId authDomain storageBucket measurementId
 //   [cdn]      storageHost zoneName accessKey publicBaseUrl
+//              (storageHost is a host name reached over HTTPS, or a base address
+//              with its scheme; with host, zone and key set the zone is the storage
+//              host, else the local project's folder cdn/<zone>, whose file URL is
+//              the default public base)
 //   [video]    libraryId apiKey apiBase playerBase
-//   [push]     serviceAccountFile
+//   [push]     serviceAccountFile sendHost
 //   [links]    advertiserConsole supportPhone customerServiceChat appStorePage linksPage
 //              defaultPostAvatarUrl howToUseVideoUrl
 //   [info]     contactAddress developerCredit donationAccount donationKey
@@ -57,7 +61,8 @@ struct Settings {
     CloudOptions cloud;
     CdnSettings cdn;
     VideoLibrarySettings video;
-    QString pushServiceAccountFile;
+    QString pushServiceAccountFile; // the service-account key record (JSON); no push without it
+    QString pushSendHost = QStringLiteral("https://fcm.googleapis.com"); // the push service's send host
     LinkSettings links;
     InfoSettings info;
     QString defaultAvatarUrl;

@@ -126,6 +126,21 @@ TEST_F(StoreTest, TransformsInSetAndMerge)
     EXPECT_FALSE(get("s/1").contains("count"));
 }
 
+TEST_F(StoreTest, TransformedKeysKeepTheirPlaceInASet)
+{
+    set("n/1", {{"a", 1},
+                {"at", FieldValue::serverTimestamp()},
+                {"count", FieldValue::increment(2)},
+                {"z", true},
+                {"m", ValueMap{{"x", FieldValue::serverTimestamp()}, {"y", 1}}}});
+    const auto snap = get("n/1");
+    EXPECT_EQ(snap.data().keys(), (QStringList{"a", "at", "count", "z", "m"}));
+    EXPECT_EQ(snap.get("m").asMap().keys(), (QStringList{"x", "y"}));
+    EXPECT_TRUE(snap.get("at").isTimestamp());
+    EXPECT_TRUE(snap.get("m.x").isTimestamp());
+    EXPECT_EQ(snap.get("count"), Value(2));
+}
+
 TEST_F(StoreTest, MisplacedTransformsAreRefused)
 {
     set("m/1", {{"a", 1}});

@@ -44,6 +44,7 @@ Value stripTransforms(const Value& v, const FieldPath& at, Plan& plan, const cha
             if (e.asSentinel().kind == Sentinel::Kind::Delete)
                 invalid(QLatin1String(where));
             plan.transforms.append({child, e.asSentinel()});
+            out.insert(k, Value()); // keeps the key's place; the transform fills it in
         } else {
             out.insert(k, stripTransforms(e, child, plan, where));
         }

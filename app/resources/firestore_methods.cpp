@@ -1,0 +1,152 @@
+#include "resources/firestore_methods.h"
+
+#include "cloud/app.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "resources/bunny_cdn_storage_service.h"
+#include "utils/global_variables.h"
+
+namespace {
+
+const QString kSuccess = QStringLiteral("success");
+
+// Adds uid to the list field of posts/{postId}, or removes it when `current` holds it.
+QCoro::Task<QString> toggleInList(std::shared_ptr<cloud::Firestore> firestore, QString postId, QString field,
+                                  QString uid, QStringList current)
+{
+    try {
+        const cloud::ValueList element{cloud::Value(uid)};
+        cloud::ValueMap change;
+        change.insert(field, current.contains(uid) ? cloud::FieldValue::arrayRemove(element)
+                                                   : cloud::FieldValue::arrayUnion(element));
+        co_await firestore->collection(QStringLiteral("posts")).doc(postId).update(change);
+        co_return kSuccess;
+    } catch (...) {
+        co_return velnor::currentExceptionText();
+    }
+}
+
+QCoro::Task<QList<cloud::ValueMap>> savedPosts(std::shared_ptr<cloud::Firestore> firestore, QString uid)
+{
+    QList<cloud::ValueMap> posts;
+    try {
+        const cloud::Query query = firestore->collection(QStringLiteral("posts"))
+                                       .where(QStringLiteral("save"), QStringLiteral("array-contains"), uid)
+                                       .orderBy(QStringLiteral("datePublished"), true);
+        const cloud::QuerySnapshot snap = co_await query.get();
+        for (const cloud::DocumentSnapshot& doc : snap.docs())
+            posts.append(doc.data());
+    } catch (...) {
+        velnor::logLine(velnor::currentExceptionText());
+        posts.clear();
+    }
+    co_return posts;
+}
+
+QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
+{
+    const qsizetype at = following1.indexOf(followId);
+    const bool unfollow = at >= 0;
+    if (unfollow)
+        following1.removeAll(followId);
+    else
+        following1.append(followId);
+    try {
+        const cloud::ValueList follower{cloud::Value(uid)};
+        const cloud::ValueList followed{cloud::Value(followId)};
+        cloud::ValueMap followers;
+        cloud::ValueMap following;
+        followers.insert(QStringLiteral("followers"), unfollow ? cloud::FieldValue::arrayRemove(follower)
+                                                               : cloud::FieldValue::arrayUnion(follower));
+        following.insert(QStringLiteral("following"), unfollow ? cloud::FieldValue::arrayRemove(followed)
+                                                               : cloud::FieldValue::arrayUnion(followed));
+        const auto users = firestore->collection(QStringLiteral("users"));
+        co_await users.doc(followId).update(followers);
+        co_await users.doc(uid).update(following);
+    } catch (...) {
+        velnor::logLine(velnor::currentExceptionText());
+        // The session's list follows what the signed-in user's document holds.
+        if (unfollow) {
+            if (!following1.contains(followId))
+                following1.insert(std::min(at, following1.size()), followId);
+        } else {
+            following1.removeAll(followId);
+        }
+    }
+}
+
+QCoro::Task<> removeFiles(std::shared_ptr<cloud::Storage> storage, QStringList addresses)
+{
+    for (const QString& address : addresses) {
+        try {
+            const BunnyCDNStorageService cdn = bunnyCDNStorageService();
+            if (cdn.isCdnAddress(address)) {
+                co_await cdn.deleteFile(address);
+            } else {
+                const cloud::StorageReference ref = storage->refFromURL(address);
+                co_await ref.del();
+            }
+        } catch (...) {
+            velnor::logLine(QStringLiteral("Error deleting file ") + address + QStringLiteral(": ")
+                            + velnor::currentExceptionText());
+        }
+    }
+}
+
+QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage,
+                                QString postId)
+{
+    try {
+        const cloud::DocumentReference post = firestore->collection(QStringLiteral("posts")).doc(postId);
+        const cloud::DocumentSnapshot snap = co_await post.get();
+        if (!snap.exists())
+            co_return QStringLiteral("Post not found");
+        const QStringList photos = snap.data().value(QStringLiteral("photosUrl")).toStringList();
+        const QStringList pdfs = snap.data().value(QStringLiteral("pdfsUrl")).toStringList();
+        co_await removeFiles(storage, photos);
+        co_await removeFiles(storage, pdfs);
+        co_await post.del();
+        co_return kSuccess;
+    } catch (...) {
+        co_return velnor::currentExceptionText();
+    }
+}
+
+} // namespace
+
+FireStoreMethods::FireStoreMethods() : FireStoreMethods(cloud::firestore(), cloud::storage()) {}
+
+FireStoreMethods::FireStoreMethods(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage)
+    : m_firestore(std::move(firestore)), m_storage(std::move(storage))
+{
+}
+
+QCoro::Task<QString> FireStoreMethods::likePost(QString postId, QString uid, QStringList likes) const
+{
+    return toggleInList(m_firestore, std::move(postId), QStringLiteral("likes"), std::move(uid), std::move(likes));
+}
+
+QCoro::Task<QString> FireStoreMethods::savePost(QString postId, QString uid, QStringList save) const
+{
+    return toggleInList(m_firestore, std::move(postId), QStringLiteral("save"), std::move(uid), std::move(save));
+}
+
+QCoro::Task<QList<cloud::ValueMap>> FireStoreMethods::getSavedPosts(QString uid) const
+{
+    return savedPosts(m_firestore, std::move(uid));
+}
+
+QCoro::Task<> FireStoreMethods::followUser(QString uid, QString followId) const
+{
+    return follow(m_firestore, std::move(uid), std::move(followId));
+}
+
+QCoro::Task<QString> FireStoreMethods::deleteePost(QString postId) const
+{
+    return deletePost(m_firestore, m_storage, std::move(postId));
+}
+
+QCoro::Task<> FireStoreMethods::deleteFiles(QStringList addresses) const
+{
+    return removeFiles(m_storage, std::move(addresses));
+}

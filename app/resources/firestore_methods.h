@@ -1,0 +1,44 @@
+#pragma once
+// The writes that many post views share: likes, saves, follows, deleting a post
+// with its files, and the posts a user saved. Callers create one for each use,
+// in a statement of its own (not inside a co_await expression); it keeps no
+// state, except that following a user also changes the session's `following1`.
+#include "cloud/firestore/firestore.h"
+#include "cloud/storage/storage.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class FireStoreMethods {
+public:
+    // The document store and file store of the default cloud app.
+    FireStoreMethods();
+    FireStoreMethods(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage);
+
+    // Removes uid from posts/{postId}.likes when the caller's `likes` holds it,
+    // else adds it (array remove / union); waits for the write. "success", or the
+    // failure's text.
+    QCoro::Task<QString> likePost(QString postId, QString uid, QStringList likes) const;
+    // The same on `save`.
+    QCoro::Task<QString> savePost(QString postId, QString uid, QStringList save) const;
+    // The posts whose `save` holds uid, newest first; on failure, the failure's
+    // text is logged and the list is empty.
+    QCoro::Task<QList<cloud::ValueMap>> getSavedPosts(QString uid) const;
+    // Follows followId, or unfollows it when `following1` holds it: changes
+    // `following1` at once, then followers of users/{followId} and following of
+    // users/{uid}, in this order. A failed write is logged (its text alone) and
+    // `following1` goes back to what it was. Never fails towards the caller.
+    QCoro::Task<> followUser(QString uid, QString followId) const;
+    // Deletes every picture and PDF file of posts/{postId} (see deleteFiles), then
+    // the document: "success", "Post not found", or the failure's text.
+    QCoro::Task<QString> deleteePost(QString postId) const;
+    // Deletes each file by its address: CDN addresses on the CDN zone, the
+    // others in the file store. A failure is logged ("Error deleting file
+    // <address>: <error>") and the next file is tried. Never fails.
+    QCoro::Task<> deleteFiles(QStringList addresses) const;
+
+private:
+    std::shared_ptr<cloud::Firestore> m_firestore;
+    std::shared_ptr<cloud::Storage> m_storage;
+};

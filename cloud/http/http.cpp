@@ -1,0 +1,123 @@
+#include "cloud/http/http.h"
+
+#include "common/network.h"
+
+#include <QCoro/QCoroSignal>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QScopedPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace cloud::http {
+namespace {
+
+QString codeOf(HttpError::Kind kind)
+{
+    switch (kind) {
+    case HttpError::Kind::Transport: return QStringLiteral("http/transport");
+    case HttpError::Kind::Timeout: return QStringLiteral("http/timeout");
+    case HttpError::Kind::Cancelled: return QStringLiteral("http/cancelled");
+    case HttpError::Kind::Status: return QStringLiteral("http/status");
+    case HttpError::Kind::File: return QStringLiteral("http/file");
+    }
+    return QStringLiteral("http/unknown");
+}
+
+struct Outcome {
+    bool timedOut = false;
+    bool cancelled = false;
+};
+
+} // namespace
+
+QByteArray Response::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers)
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    return {};
+}
+
+HttpError::HttpError(Kind kind, QString message, std::optional<int> status, QNetworkReply::NetworkError networkError)
+    : Error(codeOf(kind), std::move(message)), m_kind(kind), m_status(status), m_networkError(networkError)
+{
+}
+
+QCoro::Task<Response> send(Request request)
+{
+    QNetworkRequest nr(request.url);
+    // Answers come back as they are; a redirect is the caller's business.
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& [name, value] : request.headers)
+        nr.setRawHeader(name, value);
+
+    QNetworkAccessManager* manager = velnor::networkManager();
+    QNetworkReply* reply = nullptr;
+    if (!request.bodyFile.isEmpty()) {
+        auto file = std::make_unique<QFile>(request.bodyFile);
+        if (!file->open(QIODevice::ReadOnly))
+            throw HttpError(HttpError::Kind::File,
+                            QStringLiteral("The file to send cannot be read: %1").arg(request.bodyFile));
+        nr.setHeader(QNetworkRequest::ContentLengthHeader, file->size());
+        reply = manager->sendCustomRequest(nr, request.method, file.get());
+        file.release()->setParent(reply); // read by the reply while it sends, freed with it
+    } else if (!request.body.isEmpty()) {
+        reply = manager->sendCustomRequest(nr, request.method, request.body);
+    } else {
+        reply = manager->sendCustomRequest(nr, request.method);
+    }
+    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
+
+    auto outcome = std::make_shared<Outcome>();
+    auto* idle = new QTimer(reply);
+    idle->setSingleShot(true);
+    idle->setInterval(request.timeout);
+    QObject::connect(idle, &QTimer::timeout, reply, [reply, outcome] {
+        outcome->timedOut = true;
+        reply->abort();
+    });
+    auto moved = [idle] { idle->start(); };
+    QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, idle, moved);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, moved);
+    if (request.onUploadProgress) {
+        QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
+                         [progress = request.onUploadProgress](qint64 sent, qint64 total) {
+                             if (total > 0)
+                                 progress(sent, total);
+                         });
+    }
+    if (request.owner) {
+        QObject::connect(request.owner.data(), &QObject::destroyed, reply, [reply, outcome] {
+            outcome->cancelled = true;
+            reply->abort();
+        });
+    }
+    idle->start();
+
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    idle->stop();
+
+    if (outcome->cancelled)
+        throw HttpError(HttpError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
+    if (outcome->timedOut)
+        throw HttpError(HttpError::Kind::Timeout,
+                        QStringLiteral("No answer within %1 ms.").arg(qint64(request.timeout.count())),
+                        std::nullopt, QNetworkReply::TimeoutError);
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid())
+        throw HttpError(HttpError::Kind::Transport, reply->errorString(), std::nullopt, reply->error());
+
+    Response response;
+    response.status = status.toInt();
+    response.body = reply->readAll();
+    for (const auto& pair : reply->rawHeaderPairs())
+        response.headers.append({pair.first, pair.second});
+    co_return response;
+}
+
+} // namespace cloud::http

@@ -1,0 +1,198 @@
+#include "resources/firestore_methods.h"
+
+#include "http_test_server.h"
+#include "resources/bunny_cdn_storage_service.h"
+#include "services_fixture.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+class FireStoreMethodsTest : public ServicesTest {
+protected:
+    void addPost(const QString& id, cloud::ValueMap fields)
+    {
+        cloud::ValueMap post{{"postId", id}, {"likes", cloud::ValueList{}}, {"save", cloud::ValueList{}}};
+        for (const auto& [key, value] : fields)
+            post.insert(key, value);
+        setDoc("posts/" + id, post);
+    }
+    QStringList listOf(const QString& path, const QString& field) { return doc(path)->value(field).toStringList(); }
+
+    // A file in the project's file store; its download address.
+    QString storedFile(const QString& path, const QByteArray& content)
+    {
+        const auto ref = cloud::storage()->ref(path);
+        cloud::blockingWait(ref.putData(content));
+        return cloud::blockingWait(ref.getDownloadURL());
+    }
+    bool exists(const QString& fileUrl) { return QFileInfo::exists(QUrl(fileUrl).toLocalFile()); }
+};
+
+TEST_F(FireStoreMethodsTest, LikesAndSavesFollowTheCallersList)
+{
+    struct Case {
+        const char* name;
+        QStringList stored;
+        QStringList given; // what the caller's card holds
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"not yet liked", {"x"}, {"x"}, {"x", "u1"}},
+        {"liked: removed", {"x", "u1"}, {"x", "u1"}, {"x"}},
+        {"stale card, already stored: kept once", {"u1"}, {}, {"u1"}},
+        {"stale card, not stored: stays out", {"x"}, {"x", "u1"}, {"x"}},
+    };
+    FireStoreMethods methods;
+    for (const Case& c : cases) {
+        for (const QString field : {"likes", "save"}) {
+            addPost("p1", {{field, cloud::Value(c.stored)}});
+            const QString answer = field == "likes"
+                ? cloud::blockingWait(methods.likePost("p1", "u1", c.given))
+                : cloud::blockingWait(methods.savePost("p1", "u1", c.given));
+            EXPECT_EQ(answer, "success") << c.name;
+            EXPECT_EQ(listOf("posts/p1", field), c.expected) << c.name << " " << field.toStdString();
+        }
+    }
+}
+
+TEST_F(FireStoreMethodsTest, AFailedLikeOrSaveAnswersItsFailure)
+{
+    FireStoreMethods methods;
+    const QString like = cloud::blockingWait(methods.likePost("gone", "u1", {}));
+    const QString save = cloud::blockingWait(methods.savePost("gone", "u1", {"u1"}));
+    EXPECT_TRUE(like.startsWith("[firestore/not-found]")) << like.toStdString();
+    EXPECT_TRUE(save.startsWith("[firestore/not-found]")) << save.toStdString();
+    EXPECT_FALSE(doc("posts/gone").has_value());
+}
+
+TEST_F(FireStoreMethodsTest, SavedPostsAreTheUsersNewestFirst)
+{
+    addPost("old", {{"save", cloud::ValueList{"u1"}}, {"datePublished", cloud::Timestamp::fromMillis(1000)}});
+    addPost("new", {{"save", cloud::ValueList{"u2", "u1"}}, {"datePublished", cloud::Timestamp::fromMillis(3000)}});
+    addPost("other", {{"save", cloud::ValueList{"u2"}}, {"datePublished", cloud::Timestamp::fromMillis(2000)}});
+    FireStoreMethods methods;
+    const QList<cloud::ValueMap> saved = cloud::blockingWait(methods.getSavedPosts("u1"));
+    ASSERT_EQ(saved.size(), 2);
+    EXPECT_EQ(saved[0].value("postId").toString(), "new");
+    EXPECT_EQ(saved[1].value("postId").toString(), "old");
+    EXPECT_EQ(saved[0], *doc("posts/new"));
+    EXPECT_TRUE(cloud::blockingWait(methods.getSavedPosts("nobody")).isEmpty());
+}
+
+TEST_F(FireStoreMethodsTest, FollowingChangesTheSessionListAndBothAccounts)
+{
+    const QString me = signIn("me@example.com");
+    setDoc("users/star", {{"uid", "star"}, {"followers", cloud::ValueList{"fan"}}, {"following", cloud::ValueList{}}});
+    following1 = {"a"};
+    FireStoreMethods methods;
+
+    cloud::blockingWait(methods.followUser(me, "star"));
+    EXPECT_EQ(following1, QStringList({"a", "star"}));
+    EXPECT_EQ(listOf("users/star", "followers"), QStringList({"fan", me}));
+    EXPECT_EQ(listOf("users/" + me, "following"), QStringList({"star"}));
+
+    auto unfollow = methods.followUser(me, "star");
+    EXPECT_EQ(following1, QStringList({"a"})) << "the session list changes before the store answers";
+    cloud::blockingWait(std::move(unfollow));
+    EXPECT_EQ(listOf("users/star", "followers"), QStringList({"fan"}));
+    EXPECT_TRUE(listOf("users/" + me, "following").isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.joined().toStdString();
+}
+
+TEST_F(FireStoreMethodsTest, AFailedFollowPutsTheSessionListBack)
+{
+    const QString me = signIn("me@example.com", false); // no users document of the own account
+    setDoc("users/star", {{"uid", "star"}, {"followers", cloud::ValueList{}}});
+    struct Case {
+        const char* name;
+        QString target;
+        QStringList before;
+    };
+    const Case cases[] = {
+        {"follow, target has no document", "ghost", {"a", "b"}},
+        {"unfollow, target has no document", "ghost", {"a", "ghost", "b"}},
+        {"follow, own document missing", "star", {"a"}},
+        {"unfollow, own document missing", "star", {"star", "a"}},
+    };
+    FireStoreMethods methods;
+    for (const Case& c : cases) {
+        following1 = c.before;
+        log.clear();
+        cloud::blockingWait(methods.followUser(me, c.target));
+        EXPECT_EQ(following1, c.before) << c.name;
+        ASSERT_EQ(log.lines().size(), 1) << c.name;
+        EXPECT_TRUE(log.lines().first().startsWith("[firestore/not-found]")) << log.joined().toStdString();
+    }
+}
+
+TEST_F(FireStoreMethodsTest, DeletingAPostRemovesEveryFileThenTheDocument)
+{
+    const QString photo1 = storedFile("posts/u1/a", "one");
+    const QString photo2 = storedFile("posts/u1/b", "two");
+    const QString pdf = storedFile("posts/u1/c", "%PDF");
+    addPost("p1", {{"photosUrl", QStringList{photo1, photo2}}, {"pdfsUrl", QStringList{pdf}}});
+    addPost("p2", {});
+
+    FireStoreMethods methods;
+    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("missing")), "Post not found");
+    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("p1")), "success");
+    EXPECT_FALSE(exists(photo1));
+    EXPECT_FALSE(exists(photo2));
+    EXPECT_FALSE(exists(pdf));
+    EXPECT_FALSE(doc("posts/p1").has_value());
+    EXPECT_TRUE(doc("posts/p2").has_value());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.joined().toStdString();
+
+    // A post without file lists.
+    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("p2")), "success");
+    EXPECT_FALSE(doc("posts/p2").has_value());
+}
+
+TEST_F(FireStoreMethodsTest, AFileThatCannotBeDeletedDoesNotKeepTheOthers)
+{
+    // A CDN picture (as the Moroccan and French composers store them), a picture
+    // already gone, an address of nobody's, and a PDF in the file store.
+    const BunnyCDNStorageService cdn = bunnyCDNStorageService();
+    const auto stored = cloud::blockingWait(cdn.uploadFile(scratchFile("x.jpg", "jpeg"), "pic.jpg", "posts"));
+    ASSERT_TRUE(stored.has_value());
+    const QString cdnPicture = cdn.publicAddress("posts", "pic.jpg");
+    const QString gone = storedFile("posts/u1/gone", "x");
+    cloud::blockingWait(cloud::storage()->refFromURL(gone).del());
+    const QString foreign = QStringLiteral("https://elsewhere.example/picture.jpg");
+    const QString pdf = storedFile("posts/u1/doc", "%PDF");
+    addPost("p1", {{"photosUrl", QStringList{gone, cdnPicture, foreign}}, {"pdfsUrl", QStringList{pdf}}});
+    log.clear();
+
+    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p1")), "success");
+    EXPECT_FALSE(exists(cdnPicture));
+    EXPECT_FALSE(exists(pdf));
+    EXPECT_FALSE(doc("posts/p1").has_value());
+    const QStringList failures = log.lines().filter("Error deleting file ");
+    ASSERT_EQ(failures.size(), 2) << log.joined().toStdString();
+    EXPECT_TRUE(failures[0].startsWith("Error deleting file " + gone + ": [storage/object-not-found]"));
+    EXPECT_TRUE(failures[1].startsWith("Error deleting file " + foreign + ": [storage/invalid-url]"));
+}
+
+TEST_F(FireStoreMethodsTest, CdnFilesOnTheStorageHostAreDeletedThere)
+{
+    HttpTestServer server([](const HttpTestServer::Request& r) {
+        return HttpTestServer::Reply{r.path.endsWith("/b.jpg") ? 500 : 200, "{}"};
+    });
+    cloud::Settings s;
+    s.cdn = {server.base(), "zone1", "key-0000", "https://cdn.example.net/"};
+    start(s);
+    const QString pdf = storedFile("posts/u1/doc", "%PDF");
+    cloud::blockingWait(FireStoreMethods().deleteFiles(
+        {"https://cdn.example.net/posts/a.jpg", "https://cdn.example.net/posts/b.jpg", pdf}));
+
+    ASSERT_EQ(server.requests().size(), 2);
+    for (const auto& r : server.requests()) {
+        EXPECT_EQ(r.method, "DELETE");
+        EXPECT_EQ(r.header("AccessKey"), "key-0000");
+    }
+    EXPECT_EQ(server.requests()[0].path, "/zone1/posts/a.jpg");
+    EXPECT_EQ(server.requests()[1].path, "/zone1/posts/b.jpg");
+    EXPECT_FALSE(exists(pdf));
+    EXPECT_EQ(log.lines().filter("Error deleting file ").size(), 1);
+    EXPECT_FALSE(log.joined().contains("key-0000"));
+}
