@@ -1,0 +1,25 @@
+#pragma once
+// A turning arc in the theme's accent colour, shown while a page waits.
+#include <QTimer>
+#include <QWidget>
+
+namespace signup {
+
+class ProgressIndicator : public QWidget {
+    Q_OBJECT
+public:
+    explicit ProgressIndicator(int diameter = 36, QWidget* parent = nullptr);
+    QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    int m_diameter;
+    int m_angle = 0;
+    QTimer m_timer;
+};
+
+} // namespace signup
