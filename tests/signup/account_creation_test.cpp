@@ -241,14 +241,14 @@ TEST_F(AccountCreation, TapsWhileCreatingAreIgnored)
 {
     EmailphoneSignUp* page = open(dz("مؤسسة", true));
     type(page->emailField(), QStringLiteral("once@example.com"));
-    QTest::mouseClick(page->signUpButton(), Qt::LeftButton);
+    QCoro::Task<> first = page->signUpUser();
     ASSERT_TRUE(page->isLoading());
     EXPECT_TRUE(page->signUpButton()->text().isEmpty()) << "the progress indicator replaces the label";
-    QTest::mouseClick(page->signUpButton(), Qt::LeftButton);
+    QCoro::Task<> second = page->signUpUser();
+    EXPECT_TRUE(second.isReady()) << "a second creation was started";
+    EXPECT_FALSE(first.isReady());
     ASSERT_TRUE(WaitFor([&] { return topAs<ResponsiveLayout>() != nullptr; }));
-    settle();
-    EXPECT_FALSE(toolkit::snackBarHistory().join(' ').contains(QStringLiteral("already-in-use")))
-        << "a second creation was attempted";
+    EXPECT_TRUE(first.isReady());
 }
 
 TEST_F(AccountCreation, ASignUpThroughThePagesOfEachEditionLandsInTheShell)

@@ -101,6 +101,10 @@ Support::Support(QWidget* parent)
     title->setFont(toolkit::rubikFont(25));
     title->setStyleSheet(QStringLiteral("color: %1;").arg(toolkit::theme().bodyLarge.name()));
     appBar()->setTitleWidget(title);
+    // As wide as the back arrow on the other side, so that the title sits in the middle.
+    auto* balance = new QWidget;
+    balance->setFixedSize(36, 40);
+    appBar()->addAction(balance);
     appBar()->setAttribute(Qt::WA_TranslucentBackground);
 
     const InfoValues values = infoValues();

@@ -94,7 +94,9 @@ EmailphoneSignUp::EmailphoneSignUp(QString edition, QString wilaya, toolkit::Tex
             [button = m_button] { styleButton(button); });
     auto* face = new QHBoxLayout(m_button);
     face->setContentsMargins(0, 0, 0, 0);
-    m_buttonBusy = new ProgressIndicator(28, m_button);
+    auto* busy = new ProgressIndicator(28, m_button);
+    busy->setColour(Qt::white);
+    m_buttonBusy = busy;
     face->addWidget(m_buttonBusy, 0, Qt::AlignCenter);
     column->addWidget(m_button);
     column->addStretch(1);

@@ -24,10 +24,16 @@ void ProgressIndicator::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const int pen = qMax(3, m_diameter / 9);
-    p.setPen(QPen(toolkit::theme().primary, pen, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(m_colour.isValid() ? m_colour : toolkit::theme().primary, pen, Qt::SolidLine, Qt::RoundCap));
     const QRectF box = QRectF(rect()).adjusted(pen, pen, -pen, -pen);
     // Angles in sixteenths of a degree, counter-clockwise: the arc turns clockwise.
     p.drawArc(box, -m_angle * 16, 270 * 16);
+}
+
+void ProgressIndicator::setColour(const QColor& colour)
+{
+    m_colour = colour;
+    update();
 }
 
 void ProgressIndicator::showEvent(QShowEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
-// A turning arc in the theme's accent colour, shown while a page waits.
+// A turning arc, in the theme's accent colour unless told otherwise, shown
+// while a page waits.
+#include <QColor>
 #include <QTimer>
 #include <QWidget>
 
@@ -10,6 +12,8 @@ class ProgressIndicator : public QWidget {
 public:
     explicit ProgressIndicator(int diameter = 36, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {m_diameter, m_diameter}; }
+    // Draws in `colour` instead of the accent colour (for example on an accent-filled button).
+    void setColour(const QColor& colour);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -19,6 +23,7 @@ protected:
 private:
     int m_diameter;
     int m_angle = 0;
+    QColor m_colour;   // invalid: the theme's accent colour
     QTimer m_timer;
 };
 
