@@ -145,8 +145,9 @@ TEST_F(EditionStep, TheQuestionNamesTheCountryInTheDeviceLanguageAndYesGoesOn)
         EXPECT_EQ(page->appBar()->title(), QString::fromUtf8(c.title));
         click(page->yesButton());
         EXPECT_EQ(routeNames().last(), QString::fromLatin1(c.next));
-        if (auto* wilayaStep = topAs<WilayaSelectionScreen>())
+        if (auto* wilayaStep = topAs<WilayaSelectionScreen>()) {
             EXPECT_EQ(wilayaStep->country(), QString::fromUtf8(c.country));
+        }
         if (auto* personal = topAs<PersonalSignupScreen>()) {
             EXPECT_EQ(personal->edition(), QString::fromUtf8(c.country));
             EXPECT_EQ(personal->wilaya(), QString()) << "no province outside Algeria";

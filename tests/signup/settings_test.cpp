@@ -100,8 +100,9 @@ TEST_F(SettingsPages, RowsOpenTheirPages)
         auto* page = push(new SettingsScreen(QStringLiteral("DZ"), QStringLiteral("fr")));
         click(page->rows().at(c.row));
         ASSERT_EQ(routeNames().last(), QString::fromLatin1(c.page));
-        if (auto* edit = topAs<EditUsernameScreen>())
+        if (auto* edit = topAs<EditUsernameScreen>()) {
             EXPECT_EQ(edit->uid(), uid);
+        }
         reset();
     }
 }
