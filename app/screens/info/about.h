@@ -1,8 +1,9 @@
 #pragma once
-// Placeholder until this page is built.
-#include "toolkit/scaffold.h"
+// What the platform is, its mission and vision, and how to reach its maker.
+// In English for every edition.
+#include "screens/info/info_page.h"
 
-class About : public toolkit::Scaffold {
+class About : public info::InfoPage {
     Q_OBJECT
 public:
     explicit About(QWidget* parent = nullptr);

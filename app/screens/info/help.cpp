@@ -1,7 +1,7 @@
 #include "screens/info/help.h"
 
 Help::Help(QWidget* parent)
-    : toolkit::Scaffold(parent)
+    : info::InfoPage(QStringLiteral("Help Center"), parent)
 {
-    setTitle(QStringLiteral("Help Center"));
+    setObjectName(QStringLiteral("Help"));
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Placeholder until this page is built.
-#include "toolkit/scaffold.h"
+// The help centre: a title bar over an empty page.
+#include "screens/info/info_page.h"
 
-class Help : public toolkit::Scaffold {
+class Help : public info::InfoPage {
     Q_OBJECT
 public:
     explicit Help(QWidget* parent = nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-// Placeholder until this page is built.
-#include "toolkit/scaffold.h"
+// The privacy policy, in English for every edition.
+#include "screens/info/info_page.h"
 
-class Privacy : public toolkit::Scaffold {
+class Privacy : public info::InfoPage {
     Q_OBJECT
 public:
     explicit Privacy(QWidget* parent = nullptr);

@@ -1,8 +1,8 @@
 #pragma once
-// Placeholder until this page is built.
-#include "toolkit/scaffold.h"
+// The terms and conditions of use, in English for every edition.
+#include "screens/info/info_page.h"
 
-class Terms : public toolkit::Scaffold {
+class Terms : public info::InfoPage {
     Q_OBJECT
 public:
     explicit Terms(QWidget* parent = nullptr);

@@ -1,0 +1,19 @@
+#pragma once
+// What the sign-up steps share: the outlined buttons and the form column.
+#include <QString>
+
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+class QWidget;
+
+namespace signup {
+
+// A button drawn as an outline in the theme's accent colour (follows the theme).
+QPushButton* makeOutlinedButton(const QString& text, QWidget* parent = nullptr);
+
+// A scrolling page body whose column of form rows stays at most 480 pixels
+// wide, centred; rows are added to `column`.
+QScrollArea* makeFormBody(QVBoxLayout** column);
+
+} // namespace signup
