@@ -1,23 +1,14 @@
-// The application's entry point, called by the engine with the root view to fill.
-#include <nimbel/app_entry.h>
+// The application's entry point, called by the engine with the root view to
+// fill: runs the start-up steps on the engine's event loop. The first step puts
+// a progress indicator in the view before this returns, so the engine's first
+// frame (and with it the window) appears while start-up waits.
+#include "main.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "common/spawn.h"
+
+#include <nimbel/app_entry.h>
 
 NIMBEL_APP_ENTRY void nimbel_app_main(nimbel::AppContext* context)
 {
-    QWidget* root = context->root;
-    root->setAutoFillBackground(true);
-    QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    root->setPalette(palette);
-
-    auto* layout = new QVBoxLayout(root);
-    auto* title = new QLabel(QStringLiteral("Velnor"), root);
-    title->setAlignment(Qt::AlignCenter);
-    QFont font = title->font();
-    font.setPointSize(24);
-    title->setFont(font);
-    layout->addWidget(title);
+    velnor::spawn(app::main(context->root));
 }

@@ -1,18 +1,40 @@
 #include "utils/url_launcher.h"
 
+#include <nimbel/services.h>
+#include <url_launcher/url_launcher_service.h>
+
 #include <QDesktopServices>
 
 namespace url_launcher {
+namespace {
 
-bool canLaunch(const QUrl& url)
+// The URL launcher plug-in's service, when the host registered it.
+UrlLauncherService* service()
+{
+    return nimbel::ServiceRegistry::instance().find<UrlLauncherService>(
+        QString::fromLatin1(UrlLauncherService::kServiceName));
+}
+
+bool wellFormed(const QUrl& url)
 {
     return url.isValid() && !url.isRelative() && !url.scheme().isEmpty()
         && (!url.isLocalFile() || !url.toLocalFile().isEmpty());
 }
 
+} // namespace
+
+bool canLaunch(const QUrl& url)
+{
+    if (UrlLauncherService* plugin = service())
+        return plugin->canLaunch(url);
+    return wellFormed(url);
+}
+
 bool launch(const QUrl& url)
 {
-    if (!canLaunch(url))
+    if (UrlLauncherService* plugin = service())
+        return plugin->launch(url);
+    if (!wellFormed(url))
         return false;
     return QDesktopServices::openUrl(url);
 }

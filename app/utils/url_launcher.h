@@ -1,10 +1,12 @@
 #pragma once
-// Opening links with the system's handler: ask first, then open.
+// Opening links with the system's handler: ask first, then open. Through the
+// URL launcher plug-in when the host registered it, else directly.
 #include <QUrl>
 
 namespace url_launcher {
 
-// Whether the system can open `url` (a well-formed absolute address).
+// Whether `url` can be opened: as the plug-in decides, else any well-formed
+// absolute address.
 bool canLaunch(const QUrl& url);
 // Opens `url` with the system's handler; false when it could not be handed over.
 bool launch(const QUrl& url);

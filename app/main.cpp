@@ -1,0 +1,207 @@
+#include "main.h"
+
+#include "cloud/app.h"
+#include "cloud/core/error.h"
+#include "cloud/plugin_services.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "my_app.h"
+#include "providers/theme_provider.h"
+#include "providers/user_provider.h"
+#include "screens/startup_failure_page.h"
+#include "toolkit/fonts.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/navigator.h"
+#include "utils/app_themes.h"
+#include "utils/global_variables.h"
+#include "utils/plugin_image_picker.h"
+#include "utils/utils.h"
+#include "widgets/progress_indicator.h"
+
+#include <nimbel/services.h>
+
+#include <QDir>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// A call into a facility whose native side this system does not have.
+class MissingPluginError : public std::runtime_error {
+public:
+    MissingPluginError(const char* method, const char* facility)
+        : std::runtime_error(std::string("No implementation found for method ") + method + " of the " + facility
+                             + " plug-in on this system")
+    {
+    }
+};
+
+// The mobile-ads and push-messaging clients have no plug-in on the desktop
+// (nothing publishes such a service), so every call into them fails.
+QCoro::Task<> initializeMobileAds()
+{
+    throw MissingPluginError("initialize", "mobile ads");
+    co_return;
+}
+
+QCoro::Task<std::optional<RemoteMessage>> getInitialMessage()
+{
+    throw MissingPluginError("getInitialMessage", "push messaging");
+    co_return std::nullopt;
+}
+
+using BackgroundMessageHandler = QCoro::Task<> (*)(RemoteMessage);
+
+void onBackgroundMessage(BackgroundMessageHandler)
+{
+    throw MissingPluginError("onBackgroundMessage", "push messaging");
+}
+
+void onMessage(std::function<void(const RemoteMessage&)>)
+{
+    throw MissingPluginError("onMessage", "push messaging");
+}
+
+// Ids of a list of course documents, as start-up writes them to the log.
+QString describeCourses(const QList<cloud::ValueMap>& courses)
+{
+    QStringList ids;
+    for (const cloud::ValueMap& course : courses)
+        ids.append(course.value(QStringLiteral("tutorialID")).toString());
+    return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// Step 1: the navigator that fills the engine's view, showing a progress
+// indicator so that the first frame is drawn while start-up waits.
+toolkit::Navigator* prepareRootView(QWidget* root)
+{
+    if (auto* existing = root->findChild<toolkit::Navigator*>(QString(), Qt::FindDirectChildrenOnly))
+        return existing;
+    auto* layout = qobject_cast<QVBoxLayout*>(root->layout());
+    if (!layout) {
+        delete root->layout();
+        layout = new QVBoxLayout(root);
+    }
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* nav = new toolkit::Navigator(root);
+    layout->addWidget(nav);
+    nav->show();
+    auto* waiting = makeCentredProgressIndicator();
+    waiting->setObjectName(QStringLiteral("startupProgress"));
+    toolkit::usePageBackground(waiting);
+    nav->push(waiting);
+    return nav;
+}
+
+// Step 3: the default cloud app, created by the cloud plug-in from the settings file.
+QCoro::Task<> initializeCloudProject()
+{
+    QPointer<cloud::CoreService> core =
+        nimbel::ServiceRegistry::instance().find<cloud::CoreService>(QString::fromLatin1(cloud::kCoreServiceName));
+    if (!core)
+        throw cloud::Error(QStringLiteral("core/no-plugin"),
+                           QStringLiteral("The cloud project's plug-in (cloud_core) is not registered."));
+    cloud::Settings settings = cloud::Settings::load();
+    co_await core->initializeApp(std::move(settings));
+}
+
+// Pictures of the local project (its file store) may be shown from file URLs.
+void allowProjectPictures()
+{
+    const cloud::Settings settings = cloud::settings();
+    if (settings.backend != QLatin1String("local") || settings.projectDir.isEmpty())
+        return;
+    const QString folder = QDir(settings.projectDir).absolutePath();
+    toolkit::ImageLoader& loader = toolkit::ImageLoader::instance();
+    if (!loader.allowedRoots().contains(folder))
+        loader.addAllowedRoot(folder);
+}
+
+} // namespace
+
+const QString& phoneLanguage()
+{
+    static const QString language = getPhoneLanguage();
+    return language;
+}
+
+void FcmService::firebaseInit()
+{
+    onMessage([](const RemoteMessage& message) {
+        velnor::logLine(message.title);
+        velnor::logLine(message.body);
+    });
+}
+
+namespace app {
+
+QCoro::Task<> _firebaseMessagingBackgroundHandler(RemoteMessage message)
+{
+    velnor::logLine(QStringLiteral("Handling a background message ") + message.messageId);
+    co_return;
+}
+
+QCoro::Task<> main(QWidget* rootWidget)
+{
+    const QPointer<QWidget> root(rootWidget);
+
+    // 1. The engine binding: fonts, the first frame's dark theme, the pickers
+    //    of the plug-ins, and something to draw while the next steps wait.
+    toolkit::loadFonts();
+    toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+    installPluginImagePicker();
+    const QPointer<toolkit::Navigator> nav = prepareRootView(root);
+
+    // 2. The device language.
+    velnor::logLine(QStringLiteral("Phone language: ") + phoneLanguage());
+
+    // 3. The cloud project. Nothing after this step can run without it, so a
+    //    failure ends start-up on a page that says what went wrong.
+    std::optional<QString> failure;
+    try {
+        co_await initializeCloudProject();
+    } catch (...) {
+        failure = velnor::currentExceptionText();
+    }
+    if (!root || !nav)
+        co_return;
+    if (failure) {
+        velnor::logLine(QStringLiteral("Error initialising the cloud project: ") + *failure);
+        nav->pushReplacement(new StartupFailurePage(*failure));
+        co_return;
+    }
+    allowProjectPictures();
+
+    // 4. Mobile ads, not awaited: the failure surfaces as an unhandled error.
+    velnor::spawn(initializeMobileAds());
+
+    // 5. Push messaging: the first call that fails skips the others.
+    try {
+        co_await getInitialMessage();
+        onBackgroundMessage(&_firebaseMessagingBackgroundHandler);
+        FcmService().firebaseInit();
+    } catch (...) {
+        velnor::logLine(QStringLiteral("error initiliase notifications ") + velnor::currentExceptionText());
+    }
+
+    // 6-7. The signed-in user and the promoted courses (each logs its own failures).
+    co_await fetchUserDATA();
+    try {
+        co_await fetchTutorialsSeparately();
+    } catch (...) {
+    }
+    velnor::logLine(describeCourses(globalTutorials));
+    if (!root || !nav)
+        co_return;
+
+    // 11. The root view under its two notifiers.
+    auto* themeProvider = new ThemeProvider(root);
+    followThemeProvider(themeProvider);
+    new UserProvider(root);
+    nav->pushReplacement(new MyApp);
+}
+
+} // namespace app

@@ -1,0 +1,53 @@
+#pragma once
+// The application's start: `app::main` runs the start-up steps in order on the
+// UI event loop and hands the root view to the engine's view.
+//
+//   1  prepare: fonts, the dark theme of the first frame, the plug-in pickers, and a
+//      navigator in the root view showing a progress indicator until step 11
+//   2  log "Phone language: " + phoneLanguage()
+//   3  initialise the cloud project through the "cloud_core" plug-in service with
+//      the settings file; when that fails the root view shows the failure's text
+//      (StartupFailurePage) and start-up ends there
+//   4  start the mobile-ads client without waiting (absent here: its failure is
+//      logged as an unhandled error)
+//   5  push messaging (absent here: "error initiliase notifications " + error)
+//   6  fetchUserDATA()   7  fetchTutorialsSeparately()
+//  11  ThemeProvider and UserProvider above the root view, MyApp as the first route
+// Steps 8 to 10 belong to the advertising manager, which does not exist yet;
+// nothing waits for them.
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+// The device's language code, computed at its first read and never changed.
+const QString& phoneLanguage();
+
+// A push message as the push-messaging client hands it over.
+struct RemoteMessage {
+    QString messageId;
+    QString title;
+    QString body;
+};
+
+// Registers the listener of push messages received while the program is in the
+// foreground; each message's title and then its body are written to the log.
+// Throws where the system has no push-messaging client (always, on the desktop).
+class FcmService {
+public:
+    void firebaseInit();
+};
+
+namespace app {
+
+// Runs the start-up steps. `root` is the engine's view; it gets a navigator
+// whose first route becomes MyApp. Completes after the root view is in place
+// (or the failure page is shown); stops early if `root` is deleted meanwhile.
+QCoro::Task<> main(QWidget* root);
+
+// The handler of push messages received in the background: logs
+// "Handling a background message " + the message id.
+QCoro::Task<> _firebaseMessagingBackgroundHandler(RemoteMessage message);
+
+} // namespace app

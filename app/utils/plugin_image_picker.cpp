@@ -1,0 +1,36 @@
+#include "utils/plugin_image_picker.h"
+
+#include <file_selector/file_selector_service.h>
+#include <nimbel/services.h>
+
+#include <QPointer>
+
+namespace {
+
+FileSelectorService* fileSelector()
+{
+    return nimbel::ServiceRegistry::instance().find<FileSelectorService>(
+        QString::fromLatin1(FileSelectorService::kServiceName));
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> PluginImagePicker::pickImageFile(QWidget* parent)
+{
+    QPointer<FileSelectorService> service = fileSelector();
+    if (!service)
+        co_return std::nullopt;
+    const QString path = co_await service->pickPicture(parent);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
+bool installPluginImagePicker()
+{
+    static PluginImagePicker picker;
+    if (!fileSelector())
+        return false;
+    toolkit::setImagePicker(&picker);
+    return true;
+}

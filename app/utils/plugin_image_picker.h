@@ -1,0 +1,16 @@
+#pragma once
+// Picture choice through the file selector plug-in: when the plug-in has
+// published its service, pickImage() asks it; otherwise the toolkit's own file
+// dialog stays in force.
+#include "toolkit/image_picker.h"
+
+class PluginImagePicker : public toolkit::ImagePicker {
+public:
+    // The chosen file through the plug-in's service; nothing when the user
+    // cancels or the service has gone away.
+    QCoro::Task<std::optional<QString>> pickImageFile(QWidget* parent) override;
+};
+
+// Puts the plug-in's picker in force when its service is registered; returns
+// whether it did.
+bool installPluginImagePicker();
