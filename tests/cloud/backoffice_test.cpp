@@ -84,6 +84,14 @@ TEST(Backoffice, BadFilesAreRefusedWholeWithTheLineOrPlace)
         {"{\"documents\": {\"users/ok\": {\"a\": 1}}, \"files\": {\"x.txt\": \"***\"}}",
          "files[\"x.txt\"]: not valid base64"},
         {"{\"document\": {}}", "\"document\": unknown section"},
+        {"{\"documents\": {\"users/ok\": {\"a\": 1}}, \"accounts\": {\"u1\": {\"email\": \"a@example.com\", "
+         "\"password\": \"secret1\"}, \"u2\": {\"email\": \"b@example.com\", \"password\": \"short\"}}}",
+         "accounts[\"u2\"]: \"password\" needs at least 6 characters"},
+        {"{\"accounts\": {\"u1\": {\"email\": \"A@example.com\", \"password\": \"secret1\"}, "
+         "\"u2\": {\"email\": \"a@example.com\", \"password\": \"secret1\"}}}",
+         "accounts[\"u2\"]: the e-mail is used twice"},
+        {"{\"accounts\": {\"../u\": {\"email\": \"a@example.com\", \"password\": \"secret1\"}}}",
+         "accounts[\"../u\"]: not a uid"},
         {"[]", "expected an object"},
     };
     for (const Case& c : cases) {
@@ -96,8 +104,35 @@ TEST(Backoffice, BadFilesAreRefusedWholeWithTheLineOrPlace)
                 << e.what() << "\nexpected: " << c.message;
         }
         EXPECT_TRUE(documentsOf(p).isEmpty()) << c.json;
+        auto auth = p.openAuth();
+        EXPECT_THROW(cloud::blockingWait(auth->signInWithEmailAndPassword("a@example.com", "secret1")), cloud::Error)
+            << c.json;
         EXPECT_TRUE(QDir(p.path("storage")).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
     }
+}
+
+TEST(Backoffice, AccountsImportUnderTheirUidsAndSignIn)
+{
+    TempProject p;
+    const QByteArray json = R"({
+      "accounts": {"u1": {"email": "amina@example.com", "password": "secret1"}},
+      "documents": {"users/u1": {"username": "Amina"}}
+    })";
+    backoffice::importProject(p.dir(), json);
+    auto auth = p.openAuth();
+    const auto cred = cloud::blockingWait(auth->signInWithEmailAndPassword("Amina@Example.com", "secret1"));
+    EXPECT_EQ(cred.user.uid, "u1");
+    EXPECT_THROW(cloud::blockingWait(auth->signInWithEmailAndPassword("amina@example.com", "wrong12")), cloud::Error);
+
+    // A second import of the same account is refused and changes nothing.
+    try {
+        backoffice::importProject(p.dir(), R"({"accounts": {"u9": {"email": "amina@example.com", "password": "other12"}},
+                                              "documents": {"users/u9": {"username": "x"}}})");
+        ADD_FAILURE() << "accepted a taken e-mail";
+    } catch (const backoffice::ImportError& e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("already exists")) << e.what();
+    }
+    EXPECT_FALSE(cloud::blockingWait(p.openStore()->doc("users/u9").get()).exists());
 }
 
 TEST(Backoffice, CommandLine)

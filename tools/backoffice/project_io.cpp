@@ -10,15 +10,31 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
+#include "cloud/auth/local/local_auth.h"
 
 namespace backoffice {
 namespace {
 
+struct Account {
+    QString uid;
+    QString email;
+    QString password;
+    int line = 0;
+};
+
 struct Contents {
     QList<std::pair<QString, cloud::ValueMap>> documents;
     QList<std::pair<QString, QByteArray>> files;
+    QList<Account> accounts;
 };
+
+bool isUid(const QString& uid)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{1,128}$"));
+    return pattern.match(uid).hasMatch();
+}
 
 [[noreturn]] void fail(int line, const QString& where, const QString& message)
 {
@@ -94,8 +110,38 @@ Contents parseContents(const QByteArray& json, const cloud::local::LocalStorage&
                     fail(data.line, where, QStringLiteral("not valid base64"));
                 out.files.append({objectPath, *bytes});
             }
+        } else if (key == QLatin1String("accounts")) {
+            if (node.kind != cloud::json::Node::Kind::Object)
+                fail(node.line, key, QStringLiteral("expected an object of uids"));
+            for (const auto& [uid, account] : node.members) {
+                const QString where = QStringLiteral("accounts[%1]").arg(quoted(uid));
+                if (!isUid(uid))
+                    fail(account.line, where, QStringLiteral("not a uid (1 to 128 letters, digits, '-' or '_')"));
+                if (account.kind != cloud::json::Node::Kind::Object)
+                    fail(account.line, where, QStringLiteral("expected {\"email\": ..., \"password\": ...}"));
+                Account a;
+                a.uid = uid;
+                a.line = account.line;
+                for (const auto& [field, value] : account.members) {
+                    if (value.kind != cloud::json::Node::Kind::Text
+                        || (field != QLatin1String("email") && field != QLatin1String("password")))
+                        fail(value.line, where + QLatin1Char('.') + field,
+                             QStringLiteral("expected the text fields \"email\" and \"password\""));
+                    (field == QLatin1String("email") ? a.email : a.password) = value.text;
+                }
+                static const QRegularExpression emailPattern(QStringLiteral(R"(^[^@\s]+@[^@\s.]+(\.[^@\s.]+)+$)"));
+                if (!emailPattern.match(a.email).hasMatch())
+                    fail(account.line, where, QStringLiteral("\"email\" is not an e-mail address"));
+                if (a.password.size() < 6)
+                    fail(account.line, where, QStringLiteral("\"password\" needs at least 6 characters"));
+                for (const Account& other : out.accounts)
+                    if (other.email.compare(a.email, Qt::CaseInsensitive) == 0)
+                        fail(account.line, where, QStringLiteral("the e-mail is used twice in the file"));
+                out.accounts.append(a);
+            }
         } else {
-            fail(node.line, quoted(key), QStringLiteral("unknown section (expected \"documents\" or \"files\")"));
+            fail(node.line, quoted(key),
+                 QStringLiteral("unknown section (expected \"documents\", \"files\" or \"accounts\")"));
         }
     }
     return out;
@@ -107,6 +153,20 @@ void importProject(const QString& projectDir, const QByteArray& json)
 {
     auto storage = cloud::local::LocalStorage::open(projectDir);
     const Contents contents = parseContents(json, *storage);
+    if (!contents.accounts.isEmpty()) {
+        cloud::local::LocalAuth auth(projectDir, QStringLiteral("backoffice"));
+        for (const Account& a : contents.accounts)
+            if (auth.hasAccount(a.uid, a.email))
+                fail(a.line, QStringLiteral("accounts[%1]").arg(quoted(a.uid)),
+                     QStringLiteral("an account with this uid or e-mail already exists"));
+        for (const Account& a : contents.accounts) {
+            try {
+                auth.importAccount(a.uid, a.email, a.password);
+            } catch (const cloud::Error& e) {
+                fail(a.line, QStringLiteral("accounts[%1]").arg(quoted(a.uid)), e.message());
+            }
+        }
+    }
     auto store = cloud::local::LocalFirestore::open(projectDir);
     if (!contents.documents.isEmpty())
         store->importDocuments(contents.documents);

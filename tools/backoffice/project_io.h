@@ -4,8 +4,12 @@
 //
 //   {
 //     "documents": { "users/u1": { "username": "a", "credit": 0, "rating": 4.5 } },
-//     "files":     { "posts/u1/cover.jpg": "<base64>" }
+//     "files":     { "posts/u1/cover.jpg": "<base64>" },
+//     "accounts":  { "u1": { "email": "a@example.com", "password": "secret1" } }
 //   }
+//
+// Accounts are imported only (export leaves them out: their passwords are
+// kept as hashes). An account whose uid or e-mail already exists is refused.
 //
 // A file with any fault is refused as a whole, with a message naming the line
 // and the place in the file; nothing is imported then.

@@ -206,6 +206,33 @@ QCoro::Task<UserCredential> LocalAuth::createUserWithEmailAndPassword(QString em
     co_return UserCredential{*m_user};
 }
 
+void LocalAuth::importAccount(const QString& uid, const QString& email, const QString& password)
+{
+    checkEmail(email);
+    checkNewPassword(password);
+    if (findByUid(uid))
+        throw authError("uid-already-exists", QStringLiteral("The user with the provided uid already exists."));
+    if (findByEmail(email))
+        throw authError("email-already-in-use", QStringLiteral("The email address is already in use by another account."));
+    ensureSodium();
+    const QByteArray utf8 = password.toUtf8();
+    char hash[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(hash, utf8.constData(), quint64(utf8.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE)
+        != 0)
+        throw authError("internal-error", QStringLiteral("The password could not be hashed."));
+    Statement& s = m_db->cached(
+        "INSERT INTO accounts(uid, email, email_key, password_hash, created_at) VALUES (?, ?, ?, ?, ?)");
+    s.bind(1, uid).bind(2, email).bind(3, emailKey(email)).bind(4, QString::fromLatin1(hash))
+        .bind(5, QDateTime::currentSecsSinceEpoch());
+    s.run();
+}
+
+bool LocalAuth::hasAccount(const QString& uid, const QString& email)
+{
+    return findByUid(uid).has_value() || findByEmail(email).has_value();
+}
+
 QCoro::Task<UserCredential> LocalAuth::signInWithEmailAndPassword(QString email, QString password)
 {
     QPointer<LocalAuth> self(this);

@@ -32,6 +32,13 @@ public:
 
     QString outboxDir() const;
 
+    // The back office's import of an account under a chosen uid; checks the
+    // e-mail and the password as sign-up does and signs nobody in. Throws
+    // Error("auth/uid-already-exists" or "auth/email-already-in-use").
+    void importAccount(const QString& uid, const QString& email, const QString& password);
+    // Whether an account holds this uid or this e-mail (case-insensitively).
+    bool hasAccount(const QString& uid, const QString& email);
+
 private:
     struct Account {
         QString uid;
