@@ -1,0 +1,26 @@
+#pragma once
+// A slot of a shell's page view that creates its page the first time it is
+// shown, so that pages the user never visits load nothing.
+#include "utils/page_lists.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class LazyPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit LazyPage(PageSpec spec, QWidget* parent = nullptr);
+
+    const PageSpec& spec() const { return m_spec; }
+    // The page, once created.
+    QWidget* page() const { return m_page; }
+    // Creates the page now if it does not exist yet.
+    QWidget* ensurePage();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    PageSpec m_spec;
+    QPointer<QWidget> m_page;
+};

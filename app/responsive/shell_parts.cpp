@@ -1,0 +1,89 @@
+#include "responsive/shell_parts.h"
+
+#include "toolkit/fonts.h"
+#include "toolkit/theme.h"
+
+#include <QLabel>
+#include <QProgressBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace shell_parts {
+
+bool isTeacherRole(const QString& category)
+{
+    return category == QStringLiteral("استاذ") || category == QStringLiteral("مؤسسة");
+}
+
+bool isStudentRole(const QString& category)
+{
+    return category == QStringLiteral("طالب بكالوريا") || category == QStringLiteral("مساعد لطلاب البكالوريا")
+        || category == QStringLiteral("ولي أمر");
+}
+
+QWidget* progressPage(QWidget* parent)
+{
+    auto* page = new QWidget(parent);
+    page->setObjectName(QStringLiteral("shellProgress"));
+    auto* spinner = new QProgressBar(page);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 4);
+    auto* layout = new QVBoxLayout(page);
+    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    return page;
+}
+
+QWidget* centredText(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QStringLiteral("shellMessage"));
+    label->setAlignment(Qt::AlignCenter);
+    return label;
+}
+
+QString iconName(MaterialIcon icon)
+{
+    switch (icon) {
+    case MaterialIcon::Home: return QStringLiteral("home");
+    case MaterialIcon::School: return QStringLiteral("school");
+    case MaterialIcon::Campaign: return QStringLiteral("campaign");
+    case MaterialIcon::Person: return QStringLiteral("person");
+    case MaterialIcon::PlayArrow: return QStringLiteral("play_arrow");
+    case MaterialIcon::QuestionMark: return QStringLiteral("question_mark");
+    case MaterialIcon::Book: return QStringLiteral("book");
+    case MaterialIcon::Group: return QStringLiteral("group");
+    case MaterialIcon::Notifications: return QStringLiteral("notifications");
+    case MaterialIcon::Rooms: return QStringLiteral("rooms");
+    case MaterialIcon::Settings: return QStringLiteral("settings");
+    case MaterialIcon::Menu: return QStringLiteral("menu");
+    case MaterialIcon::Comment: return QStringLiteral("comment");
+    case MaterialIcon::Check: return QStringLiteral("check");
+    }
+    return QString();
+}
+
+QToolButton* iconButton(MaterialIcon icon, QWidget* parent)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(iconName(icon));
+    button->setProperty("materialIcon", int(icon));
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIconSize(QSize(28, 28));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: none; background: transparent; padding: 6px; }"));
+    button->setIcon(materialIcon(icon, toolkit::theme().onSecondary, 28));
+    return button;
+}
+
+QWidget* logo(int pixelSize, QWidget* parent)
+{
+    auto* label = new QLabel(QStringLiteral("velnor"), parent);
+    label->setObjectName(QStringLiteral("logo"));
+    label->setFont(toolkit::rubikFont(pixelSize, QFont::Bold));
+    label->setStyleSheet(QStringLiteral("color: white;"));
+    return label;
+}
+
+} // namespace shell_parts

@@ -1,0 +1,28 @@
+#pragma once
+// Small pieces both shells are built from.
+#include "utils/material_icons.h"
+
+#include <QString>
+
+class QToolButton;
+class QWidget;
+
+namespace shell_parts {
+
+// Algerian categories that get the teacher pages ("استاذ", "مؤسسة") and those
+// that get the student pages ("طالب بكالوريا", "مساعد لطلاب البكالوريا", "ولي أمر").
+bool isTeacherRole(const QString& category);
+bool isStudentRole(const QString& category);
+
+// A page with only a centred progress indicator.
+QWidget* progressPage(QWidget* parent);
+// A page with only a centred text.
+QWidget* centredText(const QString& text, QWidget* parent);
+// A flat icon button; its object name is the icon's name and its property
+// "icon" the MaterialIcon value.
+QToolButton* iconButton(MaterialIcon icon, QWidget* parent);
+QString iconName(MaterialIcon icon);
+// The program's logo as text, for dark backgrounds.
+QWidget* logo(int pixelSize, QWidget* parent);
+
+} // namespace shell_parts

@@ -1,0 +1,25 @@
+#include "responsive/usage_analytics.h"
+
+#include "cloud/core/error.h"
+
+namespace {
+
+[[noreturn]] void unavailable()
+{
+    throw cloud::Error(QStringLiteral("analytics/unavailable"),
+                       QStringLiteral("Usage analytics is not available on this platform."));
+}
+
+} // namespace
+
+QCoro::Task<> UsageAnalytics::setAnalyticsCollectionEnabled(bool) const
+{
+    unavailable();
+    co_return;
+}
+
+QCoro::Task<> UsageAnalytics::logEvent(QString, QVariantMap) const
+{
+    unavailable();
+    co_return;
+}

@@ -1,0 +1,128 @@
+#include "screens/notifications/notification_list.h"
+
+#include "cloud/app.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "screens/notifications/notification_list_view.h"
+#include "toolkit/theme.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+NotificationList::PageReader& pageReader()
+{
+    static NotificationList::PageReader reader;
+    return reader;
+}
+
+} // namespace
+
+void NotificationList::setPageReader(PageReader reader)
+{
+    pageReader() = std::move(reader);
+}
+
+QCoro::Task<cloud::QuerySnapshot> NotificationList::readPage(cloud::Query query)
+{
+    if (const PageReader& reader = pageReader()) {
+        QCoro::Task<cloud::QuerySnapshot> read = reader(std::move(query));
+        co_return co_await std::move(read);
+    }
+    co_return co_await query.get();
+}
+
+NotificationList::NotificationList(QString uid, QString countryCode, QString language, QWidget* parent)
+    : QWidget(parent)
+    , m_uid(std::move(uid))
+    , m_countryCode(std::move(countryCode))
+    , m_language(std::move(language))
+    , m_stack(new QStackedLayout(this))
+{
+    setObjectName(QStringLiteral("NotificationList"));
+    auto* progress = new QWidget(this);
+    progress->setObjectName(QStringLiteral("notificationsProgress"));
+    auto* spinner = new QProgressBar(progress);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedSize(160, 4);
+    auto* box = new QVBoxLayout(progress);
+    box->addWidget(spinner, 0, Qt::AlignCenter);
+    m_stack->addWidget(progress);
+    velnor::spawn(_loadNotifications(QPointer<NotificationList>(this)));
+}
+
+cloud::Query NotificationList::query() const
+{
+    return cloud::firestore()
+        ->collection(QStringLiteral("notifications"))
+        .where(QStringLiteral("targetUserUid"), QStringLiteral("=="), m_uid)
+        .orderBy(QStringLiteral("timestamp"), true)
+        .limit(kPageSize);
+}
+
+QCoro::Task<> NotificationList::_loadNotifications(QPointer<NotificationList> self)
+{
+    self->_docs.clear();
+    try {
+        const cloud::Query first = self->query();
+        const cloud::QuerySnapshot page = co_await readPage(first);
+        if (!self)
+            co_return;
+        self->_docs = page.docs();
+        self->m_isLoading = false;
+        self->m_reachedEnd = page.size() < kPageSize;
+        self->showContent();
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error loading notifications: ") + velnor::currentExceptionText());
+    }
+}
+
+void NotificationList::loadMoreNotifications()
+{
+    if (m_isLoading || m_loadingMore || m_reachedEnd || _docs.isEmpty())
+        return;
+    m_loadingMore = true;
+    velnor::spawn(_loadMoreNotifications(QPointer<NotificationList>(this)));
+}
+
+QCoro::Task<> NotificationList::_loadMoreNotifications(QPointer<NotificationList> self)
+{
+    try {
+        const cloud::Query next = self->query().startAfter(self->_docs.last());
+        const cloud::QuerySnapshot page = co_await readPage(next);
+        if (!self)
+            co_return;
+        self->m_loadingMore = false;
+        self->m_reachedEnd = page.size() < kPageSize;
+        self->_docs.append(page.docs());
+        if (self->m_view)
+            self->m_view->append(page.docs(), !self->m_reachedEnd);
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error loading more notifications: ") + velnor::currentExceptionText());
+        if (self)
+            self->m_loadingMore = false;
+    }
+}
+
+void NotificationList::showContent()
+{
+    if (_docs.isEmpty()) {
+        auto* empty = new QLabel(QStringLiteral("No notifications"), this);
+        empty->setObjectName(QStringLiteral("noNotifications"));
+        empty->setAlignment(Qt::AlignCenter);
+        m_stack->addWidget(empty);
+        m_stack->setCurrentWidget(empty);
+        return;
+    }
+    QPointer<NotificationList> self(this);
+    m_view = new NotificationListView(
+        _docs, [self] { if (self) self->loadMoreNotifications(); }, m_countryCode, m_language, this);
+    m_view->setHasMore(!m_reachedEnd);
+    m_stack->addWidget(m_view);
+    m_stack->setCurrentWidget(m_view);
+}

@@ -1,0 +1,138 @@
+#include "shell_support.h"
+#include "wait_for.h"
+
+#include "cloud/app.h"
+#include "responsive/mobile_screen_layout.h"
+#include "responsive/web_drawer.h"
+#include "responsive/web_screen_layout.h"
+#include "screens/info/about.h"
+#include "screens/info/support.h"
+#include "utils/global_variables.h"
+
+#include <QPushButton>
+#include <QToolButton>
+
+using shells_test::countLines;
+using shells_test::ShellFixture;
+
+namespace {
+
+const QString kAnalyticsFailure = QStringLiteral("[analytics/unavailable]");
+
+QToolButton* button(const QList<QToolButton*>& buttons, const QString& name)
+{
+    for (QToolButton* b : buttons)
+        if (b->objectName() == name)
+            return b;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ShellFixture, NarrowShellOnTheDesktopGrantsPermissionButStoresNoToken)
+{
+    const QString uid = signInAs("DZ", QStringLiteral("طالب بكالوريا"));
+    loadSession();
+    velnor::LogCapture log;
+    openShell(400);
+    ASSERT_TRUE(WaitFor([&] { return log.lines().contains(QStringLiteral("User granted permission ")); }));
+    ASSERT_TRUE(WaitFor([&] { return log.joined().contains(QStringLiteral("[messaging/unavailable]")); }))
+        << "the failed token request is reported, not swallowed";
+    EXPECT_TRUE(WaitFor([&] { return countLines(log, kAnalyticsFailure) >= 1; })) << "the analytics switch fails";
+    settle();
+    const auto doc = cloud::blockingWait(cloud::firestore()->doc("users/" + uid).get());
+    EXPECT_FALSE(doc.contains(QStringLiteral("token")));
+    EXPECT_EQ(shellWilaya, QStringLiteral("16- الجزائر")) << "the narrow shell keeps the province it read";
+
+    // The wide shell takes no part in push messaging.
+    log.clear();
+    openShell(1280);
+    ProcessEventsFor(100);
+    EXPECT_FALSE(log.joined().contains(QStringLiteral("permission")));
+    EXPECT_FALSE(log.joined().contains(QStringLiteral("messaging")));
+}
+
+TEST_F(ShellFixture, OnlyRealPageChangesAreTrackedAndTheNotificationsPageHasNoTab)
+{
+    signInAs("DZ", QStringLiteral("ولي أمر"));
+    loadSession();
+    openShell(400);
+    auto* narrow = shellAs<MobileScreenLayout>();
+    ASSERT_NE(narrow, nullptr);
+    ASSERT_EQ(narrow->pageCount(), 6);
+    settle();
+    velnor::LogCapture log;
+
+    button(narrow->tabs(), "home")->click();
+    ProcessEventsFor(50);
+    EXPECT_EQ(countLines(log, kAnalyticsFailure), 0) << "the page shown is tapped again: no event";
+
+    button(narrow->tabs(), "person")->click();
+    EXPECT_TRUE(WaitFor([&] { return countLines(log, kAnalyticsFailure) == 1; }));
+    EXPECT_EQ(narrow->page(), 4);
+    EXPECT_TRUE(button(narrow->tabs(), "person")->isChecked());
+
+    // Page 5 (notifications) is reached only by dragging past page 4; no tab lights up.
+    QWidget* view = narrow->pageView();
+    shells_test::drag(view, QPoint(view->width() - 20, 200), QPoint(20, 200), 16);
+    EXPECT_TRUE(WaitFor([&] { return narrow->currentIndex() == 5; }));
+    EXPECT_EQ(narrow->page(), 5);
+    for (QToolButton* tab : narrow->tabs())
+        EXPECT_FALSE(tab->isChecked()) << tab->objectName().toStdString();
+    EXPECT_STREQ(narrow->currentPage()->metaObject()->className(), "NotificationsScreen");
+    EXPECT_TRUE(WaitFor([&] { return countLines(log, kAnalyticsFailure) == 2; }));
+
+    // The same in the wide shell, whose buttons light nothing.
+    openShell(1280);
+    auto* wide = shellAs<WebScreenLayout>();
+    settle();
+    log.clear();
+    button(wide->buttons(), "home")->click();
+    ProcessEventsFor(50);
+    EXPECT_EQ(countLines(log, kAnalyticsFailure), 0);
+    button(wide->buttons(), "rooms")->click();
+    EXPECT_EQ(wide->currentIndex(), 6);
+    EXPECT_TRUE(WaitFor([&] { return countLines(log, kAnalyticsFailure) == 1; }));
+}
+
+TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
+{
+    // No session values loaded beforehand: the wide shell reads them itself.
+    signInAs("DZ", QStringLiteral("استاذ"));
+    openShell(1280);
+    ASSERT_TRUE(WaitFor([] { return currentYear == 12 && currentCountry == QLatin1String("DZ"); }));
+    auto* wide = shellAs<WebScreenLayout>();
+
+    struct Case {
+        QString country;
+        QStringList titles;
+    };
+    const std::vector<Case> cases = {
+        {"DZ", {"About Us | من نحن؟", "Terms of Service | الشروط و الاحكام ", "Privacy Policy | سياسة الخصوصية",
+                "ادعمنا ❤️"}},
+        {"MA", {"About Us | من نحن؟", "Terms of Service | الشروط و الاحكام ", "Privacy Policy | سياسة الخصوصية"}},
+        {"FR", {"About Us", "Terms of Service", "Privacy Policy"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.country.toStdString());
+        currentCountry = c.country;
+        wide->menuButton()->click();
+        ASSERT_TRUE(wide->drawer()->isOpen());
+        QStringList titles;
+        for (QPushButton* entry : wide->drawer()->entries())
+            titles << entry->text();
+        EXPECT_EQ(titles, c.titles);
+        wide->drawer()->close();
+    }
+
+    // An entry pushes its page; the drawer is still open when the page is closed.
+    currentCountry = QStringLiteral("DZ");
+    wide->menuButton()->click();
+    wide->drawer()->entries().first()->click();
+    EXPECT_NE(topAs<About>(), nullptr);
+    nav->pop();
+    settle();
+    EXPECT_TRUE(wide->drawer()->isOpen());
+    wide->drawer()->entries().last()->click();
+    EXPECT_NE(topAs<Support>(), nullptr);
+}
