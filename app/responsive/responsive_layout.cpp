@@ -53,3 +53,8 @@ void ResponsiveLayout::showShell(bool wide)
     m_shell->show();
     Q_EMIT shellChanged(m_shell);
 }
+
+HomeShell* ResponsiveLayout::shell() const
+{
+    return m_shell;
+}

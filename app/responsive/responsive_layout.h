@@ -18,7 +18,7 @@ public:
     explicit ResponsiveLayout(QWidget* parent = nullptr);
 
     // The shell shown, nullptr before the first layout.
-    HomeShell* shell() const { return m_shell; }
+    HomeShell* shell() const;
     bool showsWideShell() const { return m_wide; }
 
 Q_SIGNALS:
