@@ -24,45 +24,15 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include <functional>
-#include <stdexcept>
 
 namespace {
 
-// A call into a facility whose native side this system does not have.
-class MissingPluginError : public std::runtime_error {
-public:
-    MissingPluginError(const char* method, const char* facility)
-        : std::runtime_error(std::string("No implementation found for method ") + method + " of the " + facility
-                             + " plug-in on this system")
-    {
-    }
-};
-
-// The mobile-ads and push-messaging clients have no plug-in on the desktop
-// (nothing publishes such a service), so every call into them fails.
+// The mobile-ads client has no plug-in on the desktop (nothing publishes such
+// a service), so every call into it fails.
 QCoro::Task<> initializeMobileAds()
 {
-    throw MissingPluginError("initialize", "mobile ads");
+    throw cloud::Error(QStringLiteral("ads/unavailable"), QStringLiteral("Mobile ads are not available on this platform."));
     co_return;
-}
-
-QCoro::Task<std::optional<RemoteMessage>> getInitialMessage()
-{
-    throw MissingPluginError("getInitialMessage", "push messaging");
-    co_return std::nullopt;
-}
-
-using BackgroundMessageHandler = QCoro::Task<> (*)(RemoteMessage);
-
-void onBackgroundMessage(BackgroundMessageHandler)
-{
-    throw MissingPluginError("onBackgroundMessage", "push messaging");
-}
-
-void onMessage(std::function<void(const RemoteMessage&)>)
-{
-    throw MissingPluginError("onMessage", "push messaging");
 }
 
 // Ids of a list of course documents, as start-up writes them to the log.
@@ -130,9 +100,10 @@ const QString& phoneLanguage()
 
 void FcmService::firebaseInit()
 {
-    onMessage([](const RemoteMessage& message) {
-        velnor::logLine(message.title);
-        velnor::logLine(message.body);
+    QObject::connect(&PushClient::instance(), &PushClient::onMessage, [](const RemoteMessage& message) {
+        const RemoteNotification notification = message.notification.value_or(RemoteNotification{});
+        velnor::logLine(notification.title);
+        velnor::logLine(notification.body);
     });
 }
 
@@ -180,8 +151,9 @@ QCoro::Task<> main(QWidget* rootWidget)
 
     // 5. Push messaging: the first call that fails skips the others.
     try {
-        co_await getInitialMessage();
-        onBackgroundMessage(&_firebaseMessagingBackgroundHandler);
+        PushClient& push = PushClient::instance();
+        co_await push.getInitialMessage();
+        push.onBackgroundMessage(&_firebaseMessagingBackgroundHandler);
         FcmService().firebaseInit();
     } catch (...) {
         velnor::logLine(QStringLiteral("error initiliase notifications ") + velnor::currentExceptionText());

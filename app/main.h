@@ -19,21 +19,15 @@
 #include <QString>
 #include <optional>
 
+#include "resources/push_client.h"
+
 class QWidget;
 
 // The device's language code, computed at its first read and never changed.
 const QString& phoneLanguage();
 
-// A push message as the push-messaging client hands it over.
-struct RemoteMessage {
-    QString messageId;
-    QString title;
-    QString body;
-};
-
 // Registers the listener of push messages received while the program is in the
 // foreground; each message's title and then its body are written to the log.
-// Throws where the system has no push-messaging client (always, on the desktop).
 class FcmService {
 public:
     void firebaseInit();

@@ -7,7 +7,7 @@
 // The gate decides only once both the `versions` answer and the user's edition
 // and category are in, so a withdrawn version is never let through because the
 // user's document arrived later.
-#include "responsive/usage_analytics.h"
+#include "resources/usage_analytics.h"
 #include "responsive/version_gate.h"
 #include "utils/page_lists.h"
 

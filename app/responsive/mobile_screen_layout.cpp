@@ -4,7 +4,7 @@
 #include "cloud/core/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "responsive/push_client.h"
+#include "resources/push_client.h"
 #include "responsive/shell_parts.h"
 #include "toolkit/page_view.h"
 #include "toolkit/theme.h"
@@ -188,7 +188,7 @@ void MobileScreenLayout::initInfo()
 {
     // Local notices have no service on the desktop edition: a message is only
     // written to the log.
-    connect(&PushClient::instance(), &PushClient::onMessage, this, [](const PushMessage& message) {
+    connect(&PushClient::instance(), &PushClient::onMessage, this, [](const RemoteMessage& message) {
         if (!message.notification)
             return;
         velnor::logLine(QStringLiteral("onMessage: ") + message.notification->title + QLatin1Char('/')

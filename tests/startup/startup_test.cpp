@@ -113,10 +113,10 @@ public:
 
 TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
 {
-    const QString adsFailure = QStringLiteral(
-        "Unhandled error: No implementation found for method initialize of the mobile ads plug-in on this system");
-    const QString pushFailure = QStringLiteral("error initiliase notifications No implementation found for method "
-                                               "getInitialMessage of the push messaging plug-in on this system");
+    const QString adsFailure =
+        QStringLiteral("Unhandled error: [ads/unavailable] Mobile ads are not available on this platform.");
+    const QString pushFailure = QStringLiteral(
+        "error initiliase notifications [messaging/unavailable] Push messaging is not available on this platform.");
     const struct {
         const char* name;
         bool signedIn;
@@ -257,8 +257,11 @@ TEST(Startup, FirstFrameIsDarkThenTheStoredThemeChoiceApplies)
 TEST(Startup, PushMessagesAreAbsentOnTheDesktop)
 {
     velnor::LogCapture log;
-    RemoteMessage message{QStringLiteral("0:1718000000%abc"), QStringLiteral("like"), QStringLiteral("liked your post")};
+    RemoteMessage message{QStringLiteral("0:1718000000%abc"), RemoteNotification{"like", "liked your post"}, {}};
     cloud::blockingWait(app::_firebaseMessagingBackgroundHandler(message));
     EXPECT_EQ(log.lines(), QStringList{QStringLiteral("Handling a background message 0:1718000000%abc")});
-    EXPECT_THROW(FcmService().firebaseInit(), std::runtime_error) << "no foreground listener can be registered";
+    EXPECT_THROW(cloud::blockingWait(PushClient::instance().getInitialMessage()), cloud::Error);
+    EXPECT_THROW(cloud::blockingWait(PushClient::instance().getToken()), cloud::Error);
+    EXPECT_EQ(cloud::blockingWait(PushClient::instance().requestPermission(true, true, true, false, false, false, false)),
+              PushClient::AuthorizationStatus::Authorized);
 }

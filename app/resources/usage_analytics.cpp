@@ -1,4 +1,4 @@
-#include "responsive/usage_analytics.h"
+#include "resources/usage_analytics.h"
 
 #include "cloud/core/error.h"
 
