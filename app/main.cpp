@@ -16,7 +16,7 @@
 #include "utils/global_variables.h"
 #include "utils/plugin_image_picker.h"
 #include "utils/utils.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 
 #include <nimbel/services.h>
 
@@ -59,7 +59,7 @@ toolkit::Navigator* prepareRootView(QWidget* root)
     auto* nav = new toolkit::Navigator(root);
     layout->addWidget(nav);
     nav->show();
-    auto* waiting = makeCentredProgressIndicator();
+    auto* waiting = toolkit::makeCentredProgressIndicator();
     waiting->setObjectName(QStringLiteral("startupProgress"));
     toolkit::usePageBackground(waiting);
     nav->push(waiting);

@@ -7,7 +7,7 @@
 #include "screens/login_screen.h"
 #include "screens/startup_failure_page.h"
 #include "toolkit/theme.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -29,7 +29,7 @@ MyApp::MyApp(QWidget* parent)
     } catch (...) {
         m_failure = velnor::currentExceptionText();
     }
-    setHome(makeCentredProgressIndicator(), Home::Waiting);
+    setHome(toolkit::makeCentredProgressIndicator(), Home::Waiting);
     // Like every later state, the first one arrives on a later turn of the event loop.
     QMetaObject::invokeMethod(this, &MyApp::followSignInState, Qt::QueuedConnection);
 }

@@ -4,7 +4,7 @@
 #include "toolkit/theme.h"
 
 #include <QLabel>
-#include <QProgressBar>
+#include "toolkit/progress_indicator.h"
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -25,12 +25,8 @@ QWidget* progressPage(QWidget* parent)
 {
     auto* page = new QWidget(parent);
     page->setObjectName(QStringLiteral("shellProgress"));
-    auto* spinner = new QProgressBar(page);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 4);
     auto* layout = new QVBoxLayout(page);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addWidget(new toolkit::CircularProgressIndicator(page), 0, Qt::AlignCenter);
     return page;
 }
 

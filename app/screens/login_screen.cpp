@@ -10,7 +10,7 @@
 #include "utils/global_variables.h"
 #include "utils/utils.h"
 #include "widgets/app_logo.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 #include "widgets/text_field_input.h"
 
 #include <QHBoxLayout>
@@ -105,7 +105,7 @@ LoginScreen::LoginScreen(QString language, QWidget* parent)
     m_loginButton->setObjectName(QStringLiteral("loginButton"));
     m_loginButton->setCursor(Qt::PointingHandCursor);
     m_loginButton->setFixedHeight(kButtonHeight);
-    m_loginProgress = new CircularProgressIndicator(m_loginButton, 24);
+    m_loginProgress = new toolkit::CircularProgressIndicator(m_loginButton, 24);
     m_loginProgress->setColor(Qt::white);
     auto* progressLayout = new QHBoxLayout(m_loginButton);
     progressLayout->setContentsMargins(0, 0, 0, 0);

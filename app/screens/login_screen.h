@@ -11,7 +11,9 @@
 class QPushButton;
 class QLabel;
 class TextFieldInput;
+namespace toolkit {
 class CircularProgressIndicator;
+}
 
 class LoginScreen : public toolkit::Scaffold {
     Q_OBJECT
@@ -45,7 +47,7 @@ private:
     TextFieldInput* m_password;
     QPushButton* m_forgotLink;
     QPushButton* m_loginButton;
-    CircularProgressIndicator* m_loginProgress;
+    toolkit::CircularProgressIndicator* m_loginProgress;
     QLabel* m_question;
     QPushButton* m_signUpButton;
     QString m_loginLabel;

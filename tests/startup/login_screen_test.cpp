@@ -11,7 +11,7 @@
 #include "screens/signup/country_signup_screen.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 #include "widgets/text_field_input.h"
 
 #include <QLabel>
@@ -145,7 +145,7 @@ TEST_F(LoginScreenTest, FailedSignInShowsTheAnswerAndKeepsThePage)
         EXPECT_TRUE(toolkit::snackBarHistory().first().startsWith(c.answerStart))
             << toolkit::snackBarHistory().first().toStdString();
         EXPECT_EQ(part<QPushButton>(login, "loginButton")->text(), QStringLiteral("Login"));
-        EXPECT_FALSE(part<CircularProgressIndicator>(login, "progressIndicator")->isVisible());
+        EXPECT_FALSE(part<toolkit::CircularProgressIndicator>(login, "progressIndicator")->isVisible());
         EXPECT_EQ(part<QLineEdit>(login, "emailField")->text(), c.email);
         EXPECT_EQ(part<QLineEdit>(login, "passwordField")->text(), c.password);
         EXPECT_EQ(nav->top(), root);
@@ -168,7 +168,7 @@ TEST_F(LoginScreenTest, SuccessReplacesEveryRouteWithTheShellAndLoadsTheUser)
     tap(login, "loginButton");
     EXPECT_TRUE(login->isLoading());
     EXPECT_TRUE(part<QPushButton>(login, "loginButton")->text().isEmpty());
-    EXPECT_TRUE(part<CircularProgressIndicator>(login, "progressIndicator")->isVisibleTo(login)) << "the button shows progress";
+    EXPECT_TRUE(part<toolkit::CircularProgressIndicator>(login, "progressIndicator")->isVisibleTo(login)) << "the button shows progress";
 
     ASSERT_TRUE(waitUntil([&] { return topAs<ResponsiveLayout>() != nullptr; }));
     EXPECT_EQ(nav->depth(), 1) << "nothing is left to go back to";

@@ -7,7 +7,7 @@
 #include "main.h"
 #include "responsive/responsive_layout.h"
 #include "screens/login_screen.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -34,7 +34,7 @@ TEST_F(MyAppTest, HomeFollowsEverySignInStateChange)
     auto* myApp = new MyApp;
     nav->push(myApp);
     EXPECT_EQ(myApp->homeKind(), MyApp::Home::Waiting) << "no state has arrived yet";
-    EXPECT_NE(myApp->home()->findChild<CircularProgressIndicator*>(), nullptr);
+    EXPECT_NE(myApp->home()->findChild<toolkit::CircularProgressIndicator*>(), nullptr);
 
     ASSERT_TRUE(waitUntil([&] { return myApp->homeKind() == MyApp::Home::SignedOut; }));
     QPointer<QWidget> firstLogin = myApp->home();

@@ -21,7 +21,7 @@
 #include "utils/app_themes.h"
 #include "utils/global_variables.h"
 #include "widgets/app_logo.h"
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 
 #include <nimbel/services.h>
 
@@ -156,7 +156,7 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         // Something is drawn at once: the engine shows the window after the first frame.
         ASSERT_NE(start.nav(), nullptr);
         ASSERT_NE(start.nav()->top(), nullptr);
-        EXPECT_NE(start.nav()->top()->findChild<CircularProgressIndicator*>(), nullptr);
+        EXPECT_NE(start.nav()->top()->findChild<toolkit::CircularProgressIndicator*>(), nullptr);
         cloud::blockingWait(std::move(running));
 
         EXPECT_EQ(log.lines().value(0), QStringLiteral("Phone language: ") + phoneLanguage());

@@ -8,7 +8,7 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QProgressBar>
+#include "toolkit/progress_indicator.h"
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -46,12 +46,8 @@ NotificationList::NotificationList(QString uid, QString countryCode, QString lan
     setObjectName(QStringLiteral("NotificationList"));
     auto* progress = new QWidget(this);
     progress->setObjectName(QStringLiteral("notificationsProgress"));
-    auto* spinner = new QProgressBar(progress);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(160, 4);
-    auto* box = new QVBoxLayout(progress);
-    box->addWidget(spinner, 0, Qt::AlignCenter);
+    auto* layout = new QVBoxLayout(progress);
+    layout->addWidget(new toolkit::CircularProgressIndicator(progress), 0, Qt::AlignCenter);
     m_stack->addWidget(progress);
     velnor::spawn(_loadNotifications(QPointer<NotificationList>(this)));
 }

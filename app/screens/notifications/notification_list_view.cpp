@@ -4,7 +4,7 @@
 #include "common/spawn.h"
 #include "screens/notifications/notification_widget.h"
 
-#include <QProgressBar>
+#include "toolkit/progress_indicator.h"
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,11 +20,7 @@ QWidget* makeLoadingRow(QWidget* parent)
     row->setObjectName(QStringLiteral("notificationsLoadingRow"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 16, 0, 16);
-    auto* spinner = new QProgressBar(row);
-    spinner->setRange(0, 0);
-    spinner->setTextVisible(false);
-    spinner->setFixedSize(120, 4);
-    layout->addWidget(spinner, 0, Qt::AlignCenter);
+    layout->addWidget(new toolkit::CircularProgressIndicator(row), 0, Qt::AlignCenter);
     return row;
 }
 

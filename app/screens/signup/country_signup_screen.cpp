@@ -4,7 +4,7 @@
 #include "resources/country_lookup.h"
 #include "screens/signup/country_signup_screen2.h"
 #include "screens/signup/personal_signup_screen.h"
-#include "screens/signup/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 #include "screens/signup/signup_widgets.h"
 #include "screens/signup/wilaya_selection_screen.h"
 #include "toolkit/navigator.h"
@@ -60,7 +60,7 @@ CountrySignupScreen::CountrySignupScreen(QString language)
 
     auto* loading = new QWidget;
     auto* loadingLayout = new QVBoxLayout(loading);
-    loadingLayout->addWidget(new signup::ProgressIndicator(36, loading), 0, Qt::AlignCenter);
+    loadingLayout->addWidget(new toolkit::CircularProgressIndicator(loading, 36), 0, Qt::AlignCenter);
     m_stack->addWidget(loading);
 
     QVBoxLayout* column = nullptr;

@@ -4,7 +4,7 @@
 #include "resources/auth_methods.h"
 #include "responsive/responsive_layout.h"
 #include "screens/signup/personal_signup_screen.h"
-#include "screens/signup/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 #include "screens/signup/signup_choices.h"
 #include "screens/signup/signup_widgets.h"
 #include "toolkit/navigator.h"
@@ -94,8 +94,8 @@ EmailphoneSignUp::EmailphoneSignUp(QString edition, QString wilaya, toolkit::Tex
             [button = m_button] { styleButton(button); });
     auto* face = new QHBoxLayout(m_button);
     face->setContentsMargins(0, 0, 0, 0);
-    auto* busy = new ProgressIndicator(28, m_button);
-    busy->setColour(Qt::white);
+    auto* busy = new toolkit::CircularProgressIndicator(m_button, 28);
+    busy->setColor(Qt::white);
     m_buttonBusy = busy;
     face->addWidget(m_buttonBusy, 0, Qt::AlignCenter);
     column->addWidget(m_button);

@@ -1,9 +1,11 @@
-#include "widgets/progress_indicator.h"
+#include "toolkit/progress_indicator.h"
 
 #include "toolkit/theme.h"
 
 #include <QPainter>
 #include <QVBoxLayout>
+
+namespace toolkit {
 
 CircularProgressIndicator::CircularProgressIndicator(QWidget* parent, int diameter)
     : QWidget(parent)
@@ -61,3 +63,5 @@ QWidget* makeCentredProgressIndicator(QWidget* parent)
     layout->addWidget(new CircularProgressIndicator(area), 0, Qt::AlignCenter);
     return area;
 }
+
+} // namespace toolkit

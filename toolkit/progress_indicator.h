@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+namespace toolkit {
+
 class CircularProgressIndicator : public QWidget {
     Q_OBJECT
 public:
@@ -30,3 +32,5 @@ private:
 
 // A widget filling its area with one progress indicator in the middle.
 QWidget* makeCentredProgressIndicator(QWidget* parent = nullptr);
+
+} // namespace toolkit
