@@ -1,4 +1,4 @@
-#include "loopback_server.h"
+#include "http_test_server.h"
 
 #include "common/network.h"
 #include "toolkit/clock.h"
@@ -142,7 +142,7 @@ TEST(ImageDiskCache, StaysWithinItsBoundDroppingTheLeastRecentlyUsed)
 
 struct ImageLoaderFixture : ::testing::Test {
     QTemporaryDir dir;
-    LoopbackServer server;
+    HttpTestServer server;
     ImageLoader loader{dir.filePath("cache"), 10'000'000, 10'000'000};
 
     void SetUp() override { velnor::networkManager()->setProxy(QNetworkProxy::NoProxy); }
@@ -168,7 +168,7 @@ TEST_F(ImageLoaderFixture, WebPicturesAreCachedOnDiskAndFailuresAreReported)
     EXPECT_EQ(again.pixelColor(0, 0), QColor(Qt::red)) << againError.toStdString();
     EXPECT_EQ(server.requests("/red.png"), 1);
 
-    LoopbackServer other;
+    HttpTestServer other;
     other.set("/text", {200, "hello"});
     other.set("/forbidden.png", {403, "no"});
     for (const QString& path : {QString("/text"), QString("/forbidden.png"), QString("/missing.png")}) {

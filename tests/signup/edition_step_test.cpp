@@ -2,7 +2,7 @@
 // its fallbacks to the manual choice, the question, and the manual choice.
 #include "signup_support.h"
 
-#include "../core/loopback_server.h"
+#include "http_test_server.h"
 
 #include "resources/country_lookup.h"
 #include "screens/signup/country_signup_screen.h"
@@ -29,7 +29,7 @@ QByteArray countryJson(const QByteArray& name)
 
 class EditionStep : public PageFixture {
 protected:
-    LoopbackServer server;
+    HttpTestServer server;
 
     void useServer(int timeoutMs = 8000)
     {
@@ -68,7 +68,7 @@ TEST(CountryLookup, AcceptsOnlyWellFormedIPv4Addresses)
 
 TEST_F(EditionStep, DetectionFallsBackToTheManualChoiceUnlessAKnownCountryAnswers)
 {
-    using Answer = LoopbackServer::Answer;
+    using Answer = HttpTestServer::Answer;
     const struct {
         const char* name;
         Answer ip;

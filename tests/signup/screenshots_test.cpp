@@ -2,7 +2,7 @@
 // VELNOR_SHOTS_DIR names a folder, skipped otherwise.
 #include "signup_support.h"
 
-#include "../core/loopback_server.h"
+#include "http_test_server.h"
 
 #include "screens/info/about.h"
 #include "screens/info/help.h"
@@ -30,7 +30,7 @@ namespace {
 class Screenshots : public PageFixture {
 protected:
     QString folder;
-    LoopbackServer server;
+    HttpTestServer server;
 
     void SetUp() override
     {

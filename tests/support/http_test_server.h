@@ -1,14 +1,18 @@
 #pragma once
-// A small HTTP/1.1 server on the loopback interface for tests of the request
-// path: it records every request (method, path, headers, body) and answers with
-// what the test's handler says, or holds the answer back forever (timeouts).
+// A small HTTP/1.1 server on the loopback interface for tests: it records every
+// request (method, path, headers, body) and answers with what the test's handler
+// says, or else from a table of paths (404 for others). Answers can be held
+// back forever (a handler's `hold`, for timeouts) or until the test releases
+// them (setHolding).
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 
 #include <functional>
+#include <utility>
 
 class HttpTestServer : public QObject {
 public:
@@ -39,6 +43,7 @@ public:
         bool hold = false; // never answer
     };
     using Handler = std::function<Reply(const Request&)>;
+    using Answer = Reply;
 
     explicit HttpTestServer(Handler handler = {}) : m_handler(std::move(handler))
     {
@@ -54,6 +59,27 @@ public:
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     QString url(const QString& path) const { return base() + path; }
     const QList<Request>& requests() const { return m_requests; }
+    // How many requests asked for this path.
+    int requests(const QString& path) const
+    {
+        int n = 0;
+        for (const Request& r : m_requests)
+            n += QString::fromUtf8(r.path) == path;
+        return n;
+    }
+    // The answer for a path when no handler is set.
+    void set(const QString& path, Reply reply) { m_table.insert(path.toUtf8(), reply); }
+    // While holding, answers wait; releasing sends every waiting answer.
+    void setHolding(bool hold)
+    {
+        m_holding = hold;
+        if (!hold) {
+            const auto held = std::exchange(m_held, {});
+            for (const auto& [socket, reply] : held)
+                if (socket)
+                    send(socket, reply);
+        }
+    }
     void close() { m_server.close(); }
 
 private:
@@ -86,9 +112,18 @@ private:
         request.body = buffer.mid(end + 4, length);
         m_buffers.remove(socket);
         m_requests.append(request);
-        const Reply reply = m_handler ? m_handler(request) : Reply{404, "no handler"};
+        const Reply reply = m_handler ? m_handler(request) : m_table.value(request.path, Reply{404, "not found"});
         if (reply.hold)
             return;
+        if (m_holding) {
+            m_held.append({QPointer<QTcpSocket>(socket), reply});
+            return;
+        }
+        send(socket, reply);
+    }
+
+    static void send(QTcpSocket* socket, const Reply& reply)
+    {
         socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Answer\r\nContent-Type: application/json\r\n"
                       + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
                       + reply.body);
@@ -99,4 +134,7 @@ private:
     Handler m_handler;
     QList<Request> m_requests;
     QHash<QTcpSocket*, QByteArray> m_buffers;
+    QHash<QByteArray, Reply> m_table;
+    QList<std::pair<QPointer<QTcpSocket>, Reply>> m_held;
+    bool m_holding = false;
 };
