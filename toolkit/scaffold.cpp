@@ -75,7 +75,7 @@ void AppBar::setTitleWidget(QWidget* widget)
     m_titleWidget = widget;
     m_title->setVisible(widget == nullptr);
     if (widget)
-        m_layout->insertWidget(m_layout->indexOf(m_title) + 1, widget, 1);
+        m_layout->insertWidget(m_layout->indexOf(m_title) + 1, widget, 1, Qt::AlignLeading | Qt::AlignVCenter);
 }
 
 void AppBar::addAction(QWidget* action)

@@ -1,10 +1,13 @@
 #include "responsive/shell_parts.h"
 
+#include "widgets/app_logo.h"
+
 #include "toolkit/fonts.h"
 #include "toolkit/theme.h"
 
-#include <QLabel>
 #include "toolkit/progress_indicator.h"
+
+#include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -73,13 +76,11 @@ QToolButton* iconButton(MaterialIcon icon, QWidget* parent)
     return button;
 }
 
-QWidget* logo(int pixelSize, QWidget* parent)
+QWidget* logo(int height, QWidget* parent)
 {
-    auto* label = new QLabel(QStringLiteral("velnor"), parent);
-    label->setObjectName(QStringLiteral("logo"));
-    label->setFont(toolkit::rubikFont(pixelSize, QFont::Bold));
-    label->setStyleSheet(QStringLiteral("color: white;"));
-    return label;
+    auto* logo = new AppLogo(height, parent, AppLogo::Variant::OnDark);
+    logo->setObjectName(QStringLiteral("logo"));
+    return logo;
 }
 
 } // namespace shell_parts

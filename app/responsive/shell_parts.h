@@ -22,7 +22,7 @@ QWidget* centredText(const QString& text, QWidget* parent);
 // "icon" the MaterialIcon value.
 QToolButton* iconButton(MaterialIcon icon, QWidget* parent);
 QString iconName(MaterialIcon icon);
-// The program's logo as text, for dark backgrounds.
-QWidget* logo(int pixelSize, QWidget* parent);
+// The program's logo picture for dark backgrounds.
+QWidget* logo(int height, QWidget* parent);
 
 } // namespace shell_parts

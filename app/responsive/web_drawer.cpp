@@ -44,7 +44,7 @@ WebDrawer::WebDrawer(QWidget* parent)
     header->setStyleSheet(QStringLiteral("QWidget#drawerHeader { background: #101010; }"));
     header->setFixedHeight(160);
     auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->addWidget(shell_parts::logo(36, header), 0, Qt::AlignCenter);
+    headerLayout->addWidget(shell_parts::logo(56, header), 0, Qt::AlignCenter);
     column->addWidget(header);
 
     m_entries->setContentsMargins(0, 8, 0, 8);

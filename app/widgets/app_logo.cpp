@@ -11,9 +11,10 @@ static void registerLogoResources()
     Q_INIT_RESOURCE(logo);
 }
 
-AppLogo::AppLogo(int height, QWidget* parent)
+AppLogo::AppLogo(int height, QWidget* parent, Variant variant)
     : QWidget(parent)
     , m_height(height)
+    , m_variant(variant)
     , m_renderer(new QSvgRenderer(this))
 {
     registerLogoResources();
@@ -35,7 +36,8 @@ QString AppLogo::darkPicture()
 
 void AppLogo::followTheme()
 {
-    const QString picture = toolkit::theme().dark ? darkPicture() : lightPicture();
+    const bool onDark = m_variant == Variant::FollowTheme ? toolkit::theme().dark : m_variant == Variant::OnDark;
+    const QString picture = onDark ? darkPicture() : lightPicture();
     if (picture == m_picture)
         return;
     m_picture = picture;

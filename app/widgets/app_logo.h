@@ -8,8 +8,12 @@ class QSvgRenderer;
 class AppLogo : public QWidget {
     Q_OBJECT
 public:
+    // Which picture: the one for the theme in force, or a fixed one for a
+    // background that does not follow the theme (dark bars, dark headers).
+    enum class Variant { FollowTheme, OnDark, OnLight };
+
     // `height` in logical pixels; the width follows the picture's proportions.
-    explicit AppLogo(int height = 64, QWidget* parent = nullptr);
+    explicit AppLogo(int height = 64, QWidget* parent = nullptr, Variant variant = Variant::FollowTheme);
 
     // Resource path of the picture shown now.
     QString picture() const { return m_picture; }
@@ -26,6 +30,7 @@ private:
     void followTheme();
 
     int m_height;
+    Variant m_variant;
     QString m_picture;
     QSvgRenderer* m_renderer;
 };
