@@ -11,16 +11,16 @@
 
 namespace toolkit {
 
-QWidget* buildDialogCard(const DialogSpec& spec)
+QWidget* buildDialogCard(const DialogOptions& options)
 {
     const Theme& t = theme();
     auto* card = new QWidget;
-    card->setObjectName(spec.objectName);
+    card->setObjectName(options.objectName);
     card->setAttribute(Qt::WA_StyledBackground);
-    card->setLayoutDirection(spec.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    card->setLayoutDirection(options.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
     card->setStyleSheet(QStringLiteral("QWidget#%1 { background: %2; border-radius: 24px; }"
                                        "QLabel { color: %3; }")
-                            .arg(spec.objectName, t.dark ? t.surface.name() : QStringLiteral("#FFFFFF"),
+                            .arg(options.objectName, t.dark ? t.surface.name() : QStringLiteral("#FFFFFF"),
                                  t.bodyLarge.name()));
     card->setMinimumWidth(280);
     card->setMaximumWidth(560);
@@ -28,8 +28,8 @@ QWidget* buildDialogCard(const DialogSpec& spec)
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
-    if (!spec.title.isEmpty()) {
-        auto* title = new QLabel(spec.title, card);
+    if (!options.title.isEmpty()) {
+        auto* title = new QLabel(options.title, card);
         title->setObjectName(QStringLiteral("dialogTitle"));
         title->setWordWrap(true);
         QFont f = title->font();
@@ -37,19 +37,19 @@ QWidget* buildDialogCard(const DialogSpec& spec)
         title->setFont(f);
         layout->addWidget(title);
     }
-    if (!spec.text.isEmpty()) {
-        auto* text = new QLabel(spec.text, card);
+    if (!options.text.isEmpty()) {
+        auto* text = new QLabel(options.text, card);
         text->setObjectName(QStringLiteral("dialogText"));
         text->setWordWrap(true);
         layout->addWidget(text);
     }
-    if (spec.content)
-        layout->addWidget(spec.content);
+    if (options.content)
+        layout->addWidget(options.content);
 
-    if (!spec.actions.isEmpty()) {
+    if (!options.actions.isEmpty()) {
         auto* row = new QHBoxLayout;
         row->addStretch();
-        for (const DialogAction& action : spec.actions) {
+        for (const DialogAction& action : options.actions) {
             auto* button = new QPushButton(action.text, card);
             button->setFlat(true);
             button->setCursor(Qt::PointingHandCursor);
@@ -72,35 +72,35 @@ QWidget* buildDialogCard(const DialogSpec& spec)
     return card;
 }
 
-QCoro::Task<QVariant> showDialog(QWidget* context, DialogSpec spec)
+QCoro::Task<QVariant> showDialog(QWidget* context, DialogOptions options)
 {
     Navigator* nav = Navigator::of(context);
     if (!nav)
         co_return QVariant();
-    QWidget* card = buildDialogCard(spec);
-    co_return co_await nav->showOverlay(card, spec.dismissible);
+    QWidget* card = buildDialogCard(options);
+    co_return co_await nav->showOverlay(card, options.dismissible);
 }
 
 QCoro::Task<void> showMessageDialog(QWidget* context, QString title, QString text, QString button,
                                     bool rightToLeft)
 {
-    DialogSpec spec;
-    spec.title = std::move(title);
-    spec.text = std::move(text);
-    spec.actions = {DialogAction{std::move(button), true}};
-    spec.rightToLeft = rightToLeft;
-    co_await showDialog(context, std::move(spec));
+    DialogOptions options;
+    options.title = std::move(title);
+    options.text = std::move(text);
+    options.actions = {DialogAction{std::move(button), true}};
+    options.rightToLeft = rightToLeft;
+    co_await showDialog(context, std::move(options));
 }
 
 QCoro::Task<bool> showConfirmDialog(QWidget* context, QString title, QString text, QString confirm,
                                     QString cancel, bool rightToLeft)
 {
-    DialogSpec spec;
-    spec.title = std::move(title);
-    spec.text = std::move(text);
-    spec.actions = {DialogAction{std::move(cancel), false}, DialogAction{std::move(confirm), true}};
-    spec.rightToLeft = rightToLeft;
-    const QVariant result = co_await showDialog(context, std::move(spec));
+    DialogOptions options;
+    options.title = std::move(title);
+    options.text = std::move(text);
+    options.actions = {DialogAction{std::move(cancel), false}, DialogAction{std::move(confirm), true}};
+    options.rightToLeft = rightToLeft;
+    const QVariant result = co_await showDialog(context, std::move(options));
     co_return result.isValid() && result.toBool();
 }
 

@@ -20,7 +20,7 @@ struct DialogAction {
     std::function<void()> onPressed;
 };
 
-struct DialogSpec {
+struct DialogOptions {
     QString title;
     QString text;
     QWidget* content = nullptr;     // shown under the text; owned by the dialog
@@ -31,9 +31,9 @@ struct DialogSpec {
 };
 
 // Builds the card widget of a dialog (exposed for dialogs that manage themselves).
-QWidget* buildDialogCard(const DialogSpec& spec);
+QWidget* buildDialogCard(const DialogOptions& options);
 
-QCoro::Task<QVariant> showDialog(QWidget* context, DialogSpec spec);
+QCoro::Task<QVariant> showDialog(QWidget* context, DialogOptions options);
 
 // One button that closes it.
 QCoro::Task<void> showMessageDialog(QWidget* context, QString title, QString text, QString button,

@@ -139,8 +139,8 @@ toolkit::PageView* HomeShell::makePageView(const PageList& pages, QWidget* paren
     clearPageView();
     auto* view = new toolkit::PageView(parent);
     view->setObjectName(QStringLiteral("shellPageView"));
-    for (const PageSpec& spec : pages)
-        view->addPage(new LazyPage(spec));
+    for (const PageEntry& entry : pages)
+        view->addPage(new LazyPage(entry));
     connect(view, &toolkit::PageView::currentChanged, this, &HomeShell::onPageChanged);
     m_pageView = view;
     return view;

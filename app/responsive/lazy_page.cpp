@@ -2,19 +2,19 @@
 
 #include <QVBoxLayout>
 
-LazyPage::LazyPage(PageSpec spec, QWidget* parent)
+LazyPage::LazyPage(PageEntry entry, QWidget* parent)
     : QWidget(parent)
-    , m_spec(std::move(spec))
+    , m_entry(std::move(entry))
 {
-    setObjectName(QStringLiteral("page:") + m_spec.view);
+    setObjectName(QStringLiteral("page:") + m_entry.view);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
 }
 
 QWidget* LazyPage::ensurePage()
 {
-    if (!m_page && m_spec.create) {
-        m_page = m_spec.create();
+    if (!m_page && m_entry.create) {
+        m_page = m_entry.create();
         layout()->addWidget(m_page);
     }
     return m_page;

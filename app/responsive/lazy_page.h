@@ -9,9 +9,9 @@
 class LazyPage : public QWidget {
     Q_OBJECT
 public:
-    explicit LazyPage(PageSpec spec, QWidget* parent = nullptr);
+    explicit LazyPage(PageEntry entry, QWidget* parent = nullptr);
 
-    const PageSpec& spec() const { return m_spec; }
+    const PageEntry& entry() const { return m_entry; }
     // The page, once created.
     QWidget* page() const { return m_page; }
     // Creates the page now if it does not exist yet.
@@ -21,6 +21,6 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    PageSpec m_spec;
+    PageEntry m_entry;
     QPointer<QWidget> m_page;
 };

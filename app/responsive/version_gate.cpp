@@ -88,30 +88,30 @@ VersionGate::Verdict VersionGate::verdict(const cloud::ValueMap& versions, const
     return Verdict::Pass;
 }
 
-toolkit::DialogSpec VersionGate::dialog(Verdict verdict, const cloud::ValueMap& versions,
+toolkit::DialogOptions VersionGate::dialog(Verdict verdict, const cloud::ValueMap& versions,
                                         const QString& editionCode) const
 {
     const bool ar = arabic(editionCode);
     const QString address = verdict == Verdict::Update ? m_dialogs.updateAddress(versions)
                                                        : m_dialogs.outOfServiceAddress;
-    toolkit::DialogSpec spec;
-    spec.objectName = QStringLiteral("versionGateDialog");
-    spec.title = ar ? QStringLiteral("تحديث جديد") : QStringLiteral("Nouvelle mise à jour");
+    toolkit::DialogOptions options;
+    options.objectName = QStringLiteral("versionGateDialog");
+    options.title = ar ? QStringLiteral("تحديث جديد") : QStringLiteral("Nouvelle mise à jour");
     if (ar)
-        spec.text = verdict == Verdict::Update
+        options.text = verdict == Verdict::Update
             ? m_dialogs.arabicUpdateText
             : QStringLiteral("لضمان استمرار التطبيق بالعمل بشكل كامل و أمن يجب تحديث التطبيق");
     else
-        spec.text = QStringLiteral("Pour garantir que l'application continue de fonctionner correctement, "
+        options.text = QStringLiteral("Pour garantir que l'application continue de fonctionner correctement, "
                                    "l'application doit être mise à jour.");
     toolkit::DialogAction button;
     button.text = ar ? QStringLiteral("تحديث") : QStringLiteral("Mise à jour");
     button.closes = false;
     button.onPressed = [address] { openIfPossible(address); };
-    spec.actions = {button};
-    spec.dismissible = false;
-    spec.rightToLeft = ar;
-    return spec;
+    options.actions = {button};
+    options.dismissible = false;
+    options.rightToLeft = ar;
+    return options;
 }
 
 QCoro::Task<> VersionGate::checkForUpdates(QWidget* context, cloud::ValueMap versions, QString editionCode,
@@ -120,6 +120,6 @@ QCoro::Task<> VersionGate::checkForUpdates(QWidget* context, cloud::ValueMap ver
     const Verdict v = verdict(versions, editionCode, category);
     if (v == Verdict::Pass || !context)
         co_return;
-    toolkit::DialogSpec spec = dialog(v, versions, editionCode);
-    co_await toolkit::showDialog(context, std::move(spec));
+    toolkit::DialogOptions options = dialog(v, versions, editionCode);
+    co_await toolkit::showDialog(context, std::move(options));
 }

@@ -16,7 +16,7 @@
 class QWidget;
 
 namespace toolkit {
-struct DialogSpec;
+struct DialogOptions;
 }
 
 class VersionGate {
@@ -48,7 +48,7 @@ public:
 
     // The dialog for a verdict other than Pass, in Arabic for "DZ" and "MA" and
     // in French otherwise.
-    toolkit::DialogSpec dialog(Verdict verdict, const cloud::ValueMap& versions, const QString& editionCode) const;
+    toolkit::DialogOptions dialog(Verdict verdict, const cloud::ValueMap& versions, const QString& editionCode) const;
 
     // Shows the dialog the verdict asks for on the navigator holding `context`
     // (nothing for Pass). The dialog never closes, so this never completes

@@ -38,13 +38,13 @@ QString argumentText(qint64 number)
 // The description and the factory are made from the same values, so what a
 // list says a page receives is what its constructor is given.
 template <typename Page, typename... Args>
-PageSpec page(const char* view, Args... args)
+PageEntry page(const char* view, Args... args)
 {
-    PageSpec spec;
-    spec.view = QString::fromLatin1(view);
-    spec.arguments = QStringList{argumentText(args)...};
-    spec.create = [args...]() -> QWidget* { return new Page(args...); };
-    return spec;
+    PageEntry entry;
+    entry.view = QString::fromLatin1(view);
+    entry.arguments = QStringList{argumentText(args)...};
+    entry.create = [args...]() -> QWidget* { return new Page(args...); };
+    return entry;
 }
 
 // The session values a list reads, taken once when the list is built.

@@ -14,13 +14,13 @@
 
 class QWidget;
 
-struct PageSpec {
+struct PageEntry {
     QString view;              // the page's class name
     QStringList arguments;     // the constructor arguments in order, as texts
     std::function<QWidget*()> create;
 };
 
-using PageList = QList<PageSpec>;
+using PageList = QList<PageEntry>;
 
 PageList homeScreenItems();           // narrow, DZ students, assistants and parents
 PageList homeScreenItemsTeacher();    // narrow, DZ teachers and institutions

@@ -40,7 +40,7 @@ protected:
 QStringList describe(const PageList& pages, const QString& uid)
 {
     QStringList out;
-    for (const PageSpec& p : pages) {
+    for (const PageEntry& p : pages) {
         QString text = p.view + QLatin1Char('(') + p.arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
         text.replace(uid, QStringLiteral("{uid}"));
         if (!currentUsername.isEmpty())
@@ -148,7 +148,7 @@ TEST_F(PageListFixture, EachEditionAndCategoryGetsItsPagesAndButtonsInEachShell)
         }
         PageList pages;
         for (int i = 0; i < s->pageCount(); ++i)
-            pages << s->pageSlot(i)->spec();
+            pages << s->pageSlot(i)->entry();
         EXPECT_EQ(describe(pages, uid), c.pages);
 
         // Every button shows the page it names, and each page is of the class its entry names.
@@ -159,7 +159,7 @@ TEST_F(PageListFixture, EachEditionAndCategoryGetsItsPagesAndButtonsInEachShell)
         }
         for (int i = 0; i < s->pageCount(); ++i)
             EXPECT_EQ(QString::fromLatin1(s->pageSlot(i)->ensurePage()->metaObject()->className()),
-                      s->pageSlot(i)->spec().view);
+                      s->pageSlot(i)->entry().view);
     }
 }
 
@@ -181,7 +181,7 @@ TEST_F(PageListFixture, ListsFollowTheSignedInSessionAndKeepTheValuesOfTheirFirs
     const QString second = signInAs("DZ", kStudent, QStringLiteral("31- وهران"));
     loadSession();
     const PageList web = homeScreenItemsWeb();
-    for (const PageSpec& p : web)
+    for (const PageEntry& p : web)
         EXPECT_FALSE(p.arguments.contains(first)) << p.view.toStdString();
     EXPECT_EQ(web.at(0).arguments.at(1), second);
     EXPECT_EQ(web.at(5).arguments.at(0), second);

@@ -111,21 +111,21 @@ TEST_F(NavigatorFixture, DialogsReturnTheButtonValueOrNullWhenDismissed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        toolkit::DialogSpec spec;
-        spec.title = "Title";
-        spec.text = "Text";
-        spec.dismissible = c.dismissible;
-        spec.actions = {toolkit::DialogAction{"Cancel", false}, toolkit::DialogAction{"OK", true}};
+        toolkit::DialogOptions options;
+        options.title = "Title";
+        options.text = "Text";
+        options.dismissible = c.dismissible;
+        options.actions = {toolkit::DialogAction{"Cancel", false}, toolkit::DialogAction{"OK", true}};
         struct State {
             bool done = false;
             QVariant result;
         };
         auto state = std::make_shared<State>();
-        auto run = [](Navigator* n, toolkit::DialogSpec s, std::shared_ptr<State> st) -> QCoro::Task<> {
+        auto run = [](Navigator* n, toolkit::DialogOptions s, std::shared_ptr<State> st) -> QCoro::Task<> {
             st->result = co_await toolkit::showDialog(n, s);
             st->done = true;
         };
-        auto task = run(&nav, spec, state);
+        auto task = run(&nav, options, state);
         ASSERT_TRUE(nav.isOverlay(nav.top()));
         c.act(nav);
         QApplication::processEvents();

@@ -134,14 +134,14 @@ void TaskScreen::showSpecialtyDialog()
     choice->setMinimumWidth(240);
     studytools::styleComboBox(choice);
 
-    toolkit::DialogSpec spec;
-    spec.title = QStringLiteral("Select Your Specialty");
-    spec.content = choice;
-    spec.dismissible = false;
-    spec.objectName = QStringLiteral("specialtyDialog");
+    toolkit::DialogOptions options;
+    options.title = QStringLiteral("Select Your Specialty");
+    options.content = choice;
+    options.dismissible = false;
+    options.objectName = QStringLiteral("specialtyDialog");
     QPointer<TaskScreen> self(this);
     QPointer<QComboBox> box(choice);
-    spec.actions = {toolkit::DialogAction{QStringLiteral("Save"), {}, false, [self, box] {
+    options.actions = {toolkit::DialogAction{QStringLiteral("Save"), {}, false, [self, box] {
         if (!self || !box || box->currentIndex() < 0)
             return;
         const QString stream = box->currentText();
@@ -149,7 +149,7 @@ void TaskScreen::showSpecialtyDialog()
         self->m_stream = stream;
         closeOverlay(box->parentWidget());   // the dialog's card
     }}};
-    nav->pushOverlay(toolkit::buildDialogCard(spec), false);
+    nav->pushOverlay(toolkit::buildDialogCard(options), false);
 }
 
 void TaskScreen::pushTaskDialog(const QString& title, TaskForm* form, std::function<bool(TaskForm*)> save)
@@ -159,20 +159,20 @@ void TaskScreen::pushTaskDialog(const QString& title, TaskForm* form, std::funct
         delete form;
         return;
     }
-    toolkit::DialogSpec spec;
-    spec.title = title;
-    spec.content = form;
-    spec.rightToLeft = true;
-    spec.objectName = QStringLiteral("taskDialog");
+    toolkit::DialogOptions options;
+    options.title = title;
+    options.content = form;
+    options.rightToLeft = true;
+    options.objectName = QStringLiteral("taskDialog");
     QPointer<TaskForm> guard(form);
-    spec.actions = {
+    options.actions = {
         toolkit::DialogAction{QStringLiteral("الغاء"), {}, true, {}},
         toolkit::DialogAction{QStringLiteral("حفظ"), {}, false, [guard, save] {
             if (guard && save(guard))
                 closeOverlay(guard->parentWidget());
         }},
     };
-    nav->pushOverlay(toolkit::buildDialogCard(spec), true);
+    nav->pushOverlay(toolkit::buildDialogCard(options), true);
 }
 
 void TaskScreen::showAddTaskDialog()
@@ -267,12 +267,12 @@ void TaskScreen::showTaskOptions(std::shared_ptr<Task> task)
     toolkit::Navigator* nav = toolkit::Navigator::of(this);
     if (!nav)
         return;
-    toolkit::DialogSpec spec;
-    spec.rightToLeft = true;
-    spec.objectName = QStringLiteral("taskOptions");
+    toolkit::DialogOptions options;
+    options.rightToLeft = true;
+    options.objectName = QStringLiteral("taskOptions");
     QPointer<TaskScreen> self(this);
     auto sheet = std::make_shared<QPointer<QWidget>>();
-    spec.actions = {
+    options.actions = {
         toolkit::DialogAction{QStringLiteral("تعديل"), {}, false, [self, task, sheet] {
             if (*sheet)
                 closeOverlay(*sheet);
@@ -286,7 +286,7 @@ void TaskScreen::showTaskOptions(std::shared_ptr<Task> task)
                 self->deleteTask(task);
         }},
     };
-    QWidget* card = toolkit::buildDialogCard(spec);
+    QWidget* card = toolkit::buildDialogCard(options);
     *sheet = card;
     nav->pushOverlay(card, true);
 }
