@@ -120,8 +120,8 @@ ListenerRegistration DocumentReference::snapshots(QObject* context, DocumentCall
 
 // ---- Query -----------------------------------------------------------------
 
-Query::Query(std::shared_ptr<Firestore> firestore, QuerySpec spec)
-    : m_firestore(std::move(firestore)), m_spec(std::move(spec))
+Query::Query(std::shared_ptr<Firestore> firestore, QuerySpec querySpec)
+    : m_firestore(std::move(firestore)), m_querySpec(std::move(querySpec))
 {
 }
 
@@ -134,7 +134,7 @@ Query Query::where(const QString& field, const QString& op, Value value) const
 Query Query::where(const FieldPath& field, FilterOp op, Value value) const
 {
     Query q = *this;
-    q.m_spec.filters.append(Filter{field, op, std::move(value)});
+    q.m_querySpec.filters.append(Filter{field, op, std::move(value)});
     return q;
 }
 
@@ -142,21 +142,21 @@ Query Query::orderBy(const QString& field, bool descending) const
 {
     Query q = *this;
     const FieldPath path = field == QLatin1String("__name__") ? FieldPath::documentId() : FieldPath::fromDotted(field);
-    q.m_spec.orders.append(Order{path, descending});
+    q.m_querySpec.orders.append(Order{path, descending});
     return q;
 }
 
 Query Query::limit(qint64 count) const
 {
     Query q = *this;
-    q.m_spec.limit = count;
+    q.m_querySpec.limit = count;
     return q;
 }
 
 Query Query::withBound(bool start, Bound bound) const
 {
     Query q = *this;
-    (start ? q.m_spec.start : q.m_spec.end) = std::move(bound);
+    (start ? q.m_querySpec.start : q.m_querySpec.end) = std::move(bound);
     return q;
 }
 
@@ -169,12 +169,12 @@ Query Query::startAfter(const DocumentSnapshot& d) const { return withBound(true
 Query Query::endAt(const DocumentSnapshot& d) const { return withBound(false, {{}, cursorOf(d), true}); }
 Query Query::endBefore(const DocumentSnapshot& d) const { return withBound(false, {{}, cursorOf(d), false}); }
 
-QCoro::Task<QuerySnapshot> Query::get() const { return m_firestore->runQuery(m_spec); }
-QCoro::Task<qint64> Query::count() const { return m_firestore->runCount(m_spec); }
+QCoro::Task<QuerySnapshot> Query::get() const { return m_firestore->runQuery(m_querySpec); }
+QCoro::Task<qint64> Query::count() const { return m_firestore->runCount(m_querySpec); }
 
 ListenerRegistration Query::snapshots(QObject* context, QueryCallback onNext, ErrorCallback onError) const
 {
-    return m_firestore->listenQuery(m_spec, context, std::move(onNext), std::move(onError));
+    return m_firestore->listenQuery(m_querySpec, context, std::move(onNext), std::move(onError));
 }
 
 // ---- CollectionReference ---------------------------------------------------

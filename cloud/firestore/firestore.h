@@ -42,14 +42,14 @@ public:
 
     // ---- the back end: called by the types above, not by application code ----
     virtual QCoro::Task<DocumentSnapshot> getDocument(QString path, QString transactionId) = 0;
-    virtual QCoro::Task<QuerySnapshot> runQuery(QuerySpec spec) = 0;
-    virtual QCoro::Task<qint64> runCount(QuerySpec spec) = 0;
+    virtual QCoro::Task<QuerySnapshot> runQuery(QuerySpec querySpec) = 0;
+    virtual QCoro::Task<qint64> runCount(QuerySpec querySpec) = 0;
     virtual QCoro::Task<> commit(QList<Write> writes, QString transactionId) = 0;
     virtual QCoro::Task<QString> beginTransaction() = 0;
     virtual void rollback(const QString& transactionId) = 0;
     virtual ListenerRegistration listenDocument(QString path, QObject* context, DocumentCallback onNext,
                                                 ErrorCallback onError) = 0;
-    virtual ListenerRegistration listenQuery(QuerySpec spec, QObject* context, QueryCallback onNext,
+    virtual ListenerRegistration listenQuery(QuerySpec querySpec, QObject* context, QueryCallback onNext,
                                              ErrorCallback onError) = 0;
 };
 

@@ -107,16 +107,16 @@ const Value* fieldValue(const FieldPath& field, const QString& id, const ValueMa
     return field.lookup(data);
 }
 
-NormalizedQuery normalize(const QuerySpec& spec)
+NormalizedQuery normalize(const QuerySpec& querySpec)
 {
     NormalizedQuery q;
-    q.collectionPath = spec.collectionPath;
-    q.limit = spec.limit;
+    q.collectionPath = querySpec.collectionPath;
+    q.limit = querySpec.limit;
     if (q.limit && *q.limit <= 0)
         invalid(QStringLiteral("Invalid Query. Query limit (%1) is invalid. Limit must be positive.").arg(*q.limit));
 
     std::optional<FieldPath> inequalityField;
-    for (Filter f : spec.filters) {
+    for (Filter f : querySpec.filters) {
         if (containsSentinel(f.value))
             invalid(QStringLiteral("Field transforms cannot be used in query filters."));
         const bool listOp = f.op == FilterOp::In || f.op == FilterOp::NotIn || f.op == FilterOp::ArrayContainsAny;
@@ -147,7 +147,7 @@ NormalizedQuery normalize(const QuerySpec& spec)
         q.filters.append(std::move(f));
     }
 
-    q.orders = spec.orders;
+    q.orders = querySpec.orders;
     if (inequalityField) {
         if (q.orders.isEmpty())
             q.orders.append(Order{*inequalityField, false});
@@ -161,10 +161,10 @@ NormalizedQuery normalize(const QuerySpec& spec)
         const bool desc = q.orders.isEmpty() ? false : q.orders.back().descending;
         q.orders.append(Order{FieldPath::documentId(), desc});
     }
-    if (spec.start)
-        q.start = resolveBound(*spec.start, q.orders, spec.start->inclusive ? "startAt" : "startAfter");
-    if (spec.end)
-        q.end = resolveBound(*spec.end, q.orders, spec.end->inclusive ? "endAt" : "endBefore");
+    if (querySpec.start)
+        q.start = resolveBound(*querySpec.start, q.orders, querySpec.start->inclusive ? "startAt" : "startAfter");
+    if (querySpec.end)
+        q.end = resolveBound(*querySpec.end, q.orders, querySpec.end->inclusive ? "endAt" : "endBefore");
     return q;
 }
 

@@ -24,7 +24,7 @@ struct NormalizedQuery {
 };
 
 // Checks the query and resolves its orders and cursors. Throws Error("invalid-argument").
-NormalizedQuery normalize(const QuerySpec& spec);
+NormalizedQuery normalize(const QuerySpec& querySpec);
 
 // The value a document has for an order or filter field (its id for the
 // document-id path), or nullptr when absent.

@@ -52,7 +52,7 @@ private:
 class Query {
 public:
     Query() = default;
-    Query(std::shared_ptr<Firestore> firestore, QuerySpec spec);
+    Query(std::shared_ptr<Firestore> firestore, QuerySpec querySpec);
 
     // op: "==", "!=", "<", "<=", ">", ">=", "array-contains", "array-contains-any", "in", "not-in".
     Query where(const QString& field, const QString& op, Value value) const;
@@ -74,12 +74,12 @@ public:
     QCoro::Task<qint64> count() const;
     ListenerRegistration snapshots(QObject* context, QueryCallback onNext, ErrorCallback onError = {}) const;
 
-    const QuerySpec& spec() const { return m_spec; }
+    const QuerySpec& querySpec() const { return m_querySpec; }
     const std::shared_ptr<Firestore>& firestore() const { return m_firestore; }
 
 protected:
     std::shared_ptr<Firestore> m_firestore;
-    QuerySpec m_spec;
+    QuerySpec m_querySpec;
 
 private:
     Query withBound(bool start, Bound bound) const;
@@ -91,7 +91,7 @@ public:
     CollectionReference(std::shared_ptr<Firestore> firestore, QString path);
 
     QString id() const;
-    const QString& path() const { return m_spec.collectionPath; }
+    const QString& path() const { return m_querySpec.collectionPath; }
     // The document that holds this sub-collection; invalid for a root collection.
     DocumentReference parent() const;
     // A document of this collection; without an id, a new random 20-character id.

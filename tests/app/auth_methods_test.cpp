@@ -50,8 +50,8 @@ public:
     {
         return m_inner->getDocument(path, txn);
     }
-    QCoro::Task<cloud::QuerySnapshot> runQuery(cloud::QuerySpec spec) override { return m_inner->runQuery(spec); }
-    QCoro::Task<qint64> runCount(cloud::QuerySpec spec) override { return m_inner->runCount(spec); }
+    QCoro::Task<cloud::QuerySnapshot> runQuery(cloud::QuerySpec querySpec) override { return m_inner->runQuery(querySpec); }
+    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override { return m_inner->runCount(querySpec); }
     QCoro::Task<> commit(QList<cloud::Write> writes, QString txn) override
     {
         if (refuseWrites)
@@ -65,10 +65,10 @@ public:
     {
         return m_inner->listenDocument(path, ctx, next, err);
     }
-    cloud::ListenerRegistration listenQuery(cloud::QuerySpec spec, QObject* ctx, cloud::QueryCallback next,
+    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* ctx, cloud::QueryCallback next,
                                             cloud::ErrorCallback err) override
     {
-        return m_inner->listenQuery(spec, ctx, next, err);
+        return m_inner->listenQuery(querySpec, ctx, next, err);
     }
 
 private:

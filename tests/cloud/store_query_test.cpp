@@ -217,7 +217,7 @@ TEST_F(StoreTest, PlansAgreeWithPlainEvaluation)
     auto all = cloud::blockingWait(store->collection("posts").get()).docs();
     ASSERT_EQ(all.size(), 2600);
     auto plain = [&](const cloud::Query& q) {
-        const cloud::NormalizedQuery n = cloud::normalize(q.spec());
+        const cloud::NormalizedQuery n = cloud::normalize(q.querySpec());
         QList<cloud::DocumentSnapshot> hits;
         for (const auto& d : all)
             if (cloud::matches(n, d.id(), d.data()) && cloud::afterStart(n, d.id(), d.data())

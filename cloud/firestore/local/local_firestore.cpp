@@ -160,9 +160,9 @@ QCoro::Task<DocumentSnapshot> LocalFirestore::getDocument(QString path, QString 
     co_return readDocument(path, transactionId);
 }
 
-QuerySnapshot LocalFirestore::query(const QuerySpec& spec)
+QuerySnapshot LocalFirestore::query(const QuerySpec& querySpec)
 {
-    const NormalizedQuery q = normalize(spec);
+    const NormalizedQuery q = normalize(querySpec);
     QList<DocumentSnapshot> docs;
     for (Hit& h : execute(q))
         docs.append(DocumentSnapshot(DocumentReference(shared_from_this(), q.collectionPath + QLatin1Char('/') + h.id),
@@ -170,16 +170,16 @@ QuerySnapshot LocalFirestore::query(const QuerySpec& spec)
     return QuerySnapshot(std::move(docs));
 }
 
-QCoro::Task<QuerySnapshot> LocalFirestore::runQuery(QuerySpec spec)
+QCoro::Task<QuerySnapshot> LocalFirestore::runQuery(QuerySpec querySpec)
 {
     auto self = shared_from_this();
-    co_return query(spec);
+    co_return query(querySpec);
 }
 
-QCoro::Task<qint64> LocalFirestore::runCount(QuerySpec spec)
+QCoro::Task<qint64> LocalFirestore::runCount(QuerySpec querySpec)
 {
     auto self = shared_from_this();
-    co_return qint64(execute(normalize(spec)).size());
+    co_return qint64(execute(normalize(querySpec)).size());
 }
 
 // ---- writes ----------------------------------------------------------------
@@ -433,13 +433,13 @@ ListenerRegistration LocalFirestore::listenDocument(QString path, QObject* conte
     return addListener(std::move(l));
 }
 
-ListenerRegistration LocalFirestore::listenQuery(QuerySpec spec, QObject* context, QueryCallback onNext,
+ListenerRegistration LocalFirestore::listenQuery(QuerySpec querySpec, QObject* context, QueryCallback onNext,
                                                  ErrorCallback onError)
 {
     auto l = std::make_shared<Listener>();
     l->isQuery = true;
-    l->watchedCollection = spec.collectionPath;
-    l->spec = std::move(spec);
+    l->watchedCollection = querySpec.collectionPath;
+    l->querySpec = std::move(querySpec);
     l->onQuery = std::move(onNext);
     l->onError = std::move(onError);
     l->hasContext = context != nullptr;
@@ -524,7 +524,7 @@ void LocalFirestore::refreshListeners()
         try {
             QByteArray signature;
             if (l->isQuery) {
-                const NormalizedQuery q = normalize(l->spec);
+                const NormalizedQuery q = normalize(l->querySpec);
                 QList<DocumentSnapshot> docs;
                 for (Hit& h : execute(q)) {
                     signature += h.id.toUtf8() + '\0' + QByteArray::number(h.version) + '\0';

@@ -26,14 +26,14 @@ public:
     const QString& projectDir() const { return m_projectDir; }
 
     QCoro::Task<DocumentSnapshot> getDocument(QString path, QString transactionId) override;
-    QCoro::Task<QuerySnapshot> runQuery(QuerySpec spec) override;
-    QCoro::Task<qint64> runCount(QuerySpec spec) override;
+    QCoro::Task<QuerySnapshot> runQuery(QuerySpec querySpec) override;
+    QCoro::Task<qint64> runCount(QuerySpec querySpec) override;
     QCoro::Task<> commit(QList<Write> writes, QString transactionId) override;
     QCoro::Task<QString> beginTransaction() override;
     void rollback(const QString& transactionId) override;
     ListenerRegistration listenDocument(QString path, QObject* context, DocumentCallback onNext,
                                         ErrorCallback onError) override;
-    ListenerRegistration listenQuery(QuerySpec spec, QObject* context, QueryCallback onNext,
+    ListenerRegistration listenQuery(QuerySpec querySpec, QObject* context, QueryCallback onNext,
                                      ErrorCallback onError) override;
 
     // Every document of the project (for the back office), by path.
@@ -43,7 +43,7 @@ public:
 
     // Synchronous forms, used by the tasks above.
     DocumentSnapshot readDocument(const QString& path, const QString& transactionId = {});
-    QuerySnapshot query(const QuerySpec& spec);
+    QuerySnapshot query(const QuerySpec& querySpec);
     void commitNow(const QList<Write>& writes, const QString& transactionId = {});
 
     struct Hit {
@@ -65,7 +65,7 @@ private:
         quint64 id = 0;
         bool isQuery = false;
         QString docPath;
-        QuerySpec spec;
+        QuerySpec querySpec;
         QString watchedCollection;
         bool hasContext = false;
         QPointer<QObject> context;
