@@ -17,8 +17,16 @@
 //   [push]     serviceAccountFile sendHost
 //   [links]    advertiserConsole supportPhone customerServiceChat appStorePage linksPage
 //              defaultPostAvatarUrl howToUseVideoUrl
-//   [info]     contactAddress developerCredit donationAccount donationKey
+//   [info]     contactAddress developerCredit donationAccount donationKey authorName
 //   [app]      defaultAvatarUrl version wideVersion
+// Read by the screens that use them, through value("group/key"):
+//   [signup]   publicIpUrl (answers the device's IPv4 address as text)
+//              geoIpBase ("/json/<address>" is appended; answers {"country_name": ...})
+//              lookupTimeoutMs (default 8000); without the two addresses the
+//              country is chosen by hand
+//   [tools]    studyResourceFolder (web address of the shared study resources)
+//              examStart (ISO 8601, local time unless an offset is given;
+//              default 2025-06-09T08:00) examYear (default: examStart's year)
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>
