@@ -68,14 +68,14 @@ QString AppBar::title() const
     return m_title->text();
 }
 
-void AppBar::setTitleWidget(QWidget* widget)
+void AppBar::setTitleWidget(QWidget* widget, Qt::Alignment alignment)
 {
     if (m_titleWidget)
         m_titleWidget->deleteLater();
     m_titleWidget = widget;
     m_title->setVisible(widget == nullptr);
     if (widget)
-        m_layout->insertWidget(m_layout->indexOf(m_title) + 1, widget, 1, Qt::AlignLeading | Qt::AlignVCenter);
+        m_layout->insertWidget(m_layout->indexOf(m_title) + 1, widget, 1, alignment);
 }
 
 void AppBar::addAction(QWidget* action)

@@ -18,7 +18,9 @@ public:
     explicit AppBar(QWidget* parent = nullptr);
     void setTitle(const QString& title);
     QString title() const;
-    void setTitleWidget(QWidget* widget);
+    // A widget in place of the title text; it fills the title's space unless an
+    // alignment is given (a widget of fixed size then keeps its size there).
+    void setTitleWidget(QWidget* widget, Qt::Alignment alignment = {});
     void addAction(QWidget* action);
     // Leading widget in place of the automatic back arrow.
     void setLeading(QWidget* widget);

@@ -77,7 +77,7 @@ WebScreenLayout::WebScreenLayout(QWidget* parent)
 
     m_appBar->setAutomaticBackButton(false);
     m_appBar->setLeading(m_menu);
-    m_appBar->setTitleWidget(shell_parts::logo(30, m_appBar));
+    m_appBar->setTitleWidget(shell_parts::logo(30, m_appBar), Qt::AlignLeading | Qt::AlignVCenter);
     m_drawer = new WebDrawer(this);
     connect(m_menu, &QToolButton::clicked, m_drawer, &WebDrawer::open);
 
