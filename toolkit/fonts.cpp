@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QFontInfo>
 
 // Resources of a static library must be registered by name, outside any namespace.
 static void registerFontResources()
@@ -85,6 +86,10 @@ bool loadFonts()
         QStringList families = font.families();
         if (families.isEmpty())
             families << font.family();
+        // A generic name ("Sans Serif") is resolved anew for every weight, and a
+        // weight the family lacks then takes letters from another face: name
+        // the family that the generic name stands for instead.
+        families[0] = QFontInfo(font).family();
         if (!state.arabic.isEmpty())
             families << state.arabic;
         families << kSystemArabicFamily;
