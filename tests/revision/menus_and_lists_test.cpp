@@ -19,26 +19,12 @@
 #include <QPushButton>
 #include <functional>
 
-using revision_test::PreferencesFixture;
+using revision_test::ScreenFixture;
 
 namespace {
 
-struct Screens : PreferencesFixture {
-    toolkit::Navigator nav;
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        nav.resize(480, 800);
-        nav.push(new QWidget);
-        nav.show();
-    }
-    template <typename T>
-    T* open(T* page)
-    {
-        nav.push(page);
-        QApplication::processEvents();
-        return page;
-    }
+struct Screens : ScreenFixture {
+    Screens() { navSize = {480, 800}; }
     void click(QAbstractButton* button)
     {
         ASSERT_NE(button, nullptr);

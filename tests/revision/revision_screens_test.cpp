@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <functional>
 
-using revision_test::PreferencesFixture;
+using revision_test::ScreenFixture;
 
 namespace {
 
@@ -26,22 +26,8 @@ const QString yalta = QStringLiteral("4 فيفري 1945 - 11 فيفري 1945");
 const QString truman = QStringLiteral("هاري ترومان");
 const QString fascism = QStringLiteral("الفاشية");
 
-struct RevisionScreens : PreferencesFixture {
-    toolkit::Navigator nav;
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        nav.resize(600, 800);
-        nav.push(new QWidget);
-        nav.show();
-    }
-    template <typename T>
-    T* open(T* page)
-    {
-        nav.push(page);
-        QApplication::processEvents();
-        return page;
-    }
+struct RevisionScreens : ScreenFixture {
+    RevisionScreens() { navSize = {600, 800}; }
     // Swipes the card of `key` off to the left and waits for the confirmation dialog.
     void swipeAway(revision::RevisionListScreen* screen, const QString& key)
     {

@@ -15,26 +15,12 @@
 #include <functional>
 #include <map>
 
-using revision_test::PreferencesFixture;
+using revision_test::ScreenFixture;
 
 namespace {
 
-struct SelfTests : PreferencesFixture {
-    toolkit::Navigator nav;
-    void SetUp() override
-    {
-        PreferencesFixture::SetUp();
-        nav.resize(600, 700);
-        nav.push(new QWidget);
-        nav.show();
-    }
-    template <typename T>
-    T* open(T* page)
-    {
-        nav.push(page);
-        QApplication::processEvents();
-        return page;
-    }
+struct SelfTests : ScreenFixture {
+    SelfTests() { navSize = {600, 700}; }
     // Chooses the option shown as `label` in drop-down `index`.
     static void choose(revision::SelfTestScreen* s, int index, const QString& label)
     {

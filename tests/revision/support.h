@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the revision tests: a private preference file per test,
 // the texts a widget shows, and mouse drags.
+#include "toolkit/navigator.h"
 #include "toolkit/preferences.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTemporaryDir>
@@ -26,6 +28,26 @@ struct PreferencesFixture : ::testing::Test {
     static QStringList stored()
     {
         return prefs().getStringList(QStringLiteral("revisionList")).value_or(QStringList{QStringLiteral("<none>")});
+    }
+};
+
+// A shown navigator over an empty first page, on which a test opens screens.
+struct ScreenFixture : PreferencesFixture {
+    toolkit::Navigator nav;
+    QSize navSize{600, 800};
+    void SetUp() override
+    {
+        PreferencesFixture::SetUp();
+        nav.resize(navSize);
+        nav.push(new QWidget);
+        nav.show();
+    }
+    template <typename T>
+    T* open(T* page)
+    {
+        nav.push(page);
+        QApplication::processEvents();
+        return page;
     }
 };
 
