@@ -75,6 +75,55 @@ QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, Q
     }
 }
 
+QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
+{
+    if (uid.isEmpty() || followId.isEmpty() || uid == followId)
+        co_return false;
+    const bool added = !following1.contains(followId);
+    if (added)
+        following1.append(followId);
+    try {
+        cloud::ValueMap followers;
+        followers.insert(QStringLiteral("followers"), cloud::FieldValue::arrayUnion(cloud::ValueList{cloud::Value(uid)}));
+        cloud::ValueMap following;
+        following.insert(QStringLiteral("following"),
+                         cloud::FieldValue::arrayUnion(cloud::ValueList{cloud::Value(followId)}));
+        const auto users = firestore->collection(QStringLiteral("users"));
+        co_await users.doc(followId).update(followers);
+        co_await users.doc(uid).update(following);
+        co_return true;
+    } catch (...) {
+        velnor::logLine(velnor::currentExceptionText());
+        if (added)
+            following1.removeAll(followId);
+        co_return false;
+    }
+}
+
+// Deletes the comments of a post and their replies; failures are logged.
+QCoro::Task<> removeComments(std::shared_ptr<cloud::Firestore> firestore, QString postId)
+{
+    try {
+        const cloud::CollectionReference comments =
+            firestore->collection(QStringLiteral("posts")).doc(postId).collection(QStringLiteral("comments"));
+        const cloud::QuerySnapshot all = co_await comments.get();
+        for (const cloud::DocumentSnapshot& comment : all.docs()) {
+            try {
+                const cloud::CollectionReference replies = comment.reference().collection(QStringLiteral("replies"));
+                const cloud::QuerySnapshot answers = co_await replies.get();
+                for (const cloud::DocumentSnapshot& reply : answers.docs())
+                    co_await reply.reference().del();
+                co_await comment.reference().del();
+            } catch (...) {
+                velnor::logLine(QStringLiteral("Error deleting comment ") + comment.id() + QStringLiteral(": ")
+                                + velnor::currentExceptionText());
+            }
+        }
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error deleting comments: ") + velnor::currentExceptionText());
+    }
+}
+
 QCoro::Task<> removeFiles(std::shared_ptr<cloud::Storage> storage, QStringList addresses)
 {
     for (const QString& address : addresses) {
@@ -106,6 +155,7 @@ QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std
         co_await removeFiles(storage, photos);
         co_await removeFiles(storage, pdfs);
         co_await post.del();
+        co_await removeComments(firestore, postId);
         co_return kSuccess;
     } catch (...) {
         co_return velnor::currentExceptionText();
@@ -139,6 +189,11 @@ QCoro::Task<QList<cloud::ValueMap>> FireStoreMethods::getSavedPosts(QString uid)
 QCoro::Task<> FireStoreMethods::followUser(QString uid, QString followId) const
 {
     return follow(m_firestore, std::move(uid), std::move(followId));
+}
+
+QCoro::Task<bool> FireStoreMethods::followUserOnce(QString uid, QString followId) const
+{
+    return followOnce(m_firestore, std::move(uid), std::move(followId));
 }
 
 QCoro::Task<QString> FireStoreMethods::deleteePost(QString postId) const

@@ -30,8 +30,14 @@ public:
     // users/{uid}, in this order. A failed write is logged (its text alone) and
     // `following1` goes back to what it was. Never fails towards the caller.
     QCoro::Task<> followUser(QString uid, QString followId) const;
+    // Follows followId, never unfollows: adds it to `following1` when missing,
+    // then adds uid to followers of users/{followId} and followId to following
+    // of users/{uid}. Refuses (false) an empty id or following oneself. A failed
+    // write is logged and `following1` goes back; the answer is then false.
+    QCoro::Task<bool> followUserOnce(QString uid, QString followId) const;
     // Deletes every picture and PDF file of posts/{postId} (see deleteFiles), then
-    // the document: "success", "Post not found", or the failure's text.
+    // the document, then its comments and their replies (a failure there is
+    // logged): "success", "Post not found", or the failure's text.
     QCoro::Task<QString> deleteePost(QString postId) const;
     // Deletes each file by its address: CDN addresses on the CDN zone, the
     // others in the file store. A failure is logged ("Error deleting file
