@@ -98,14 +98,14 @@ void PulseToggleButton::tap()
     delays::after(m_look.delayMs, this, [self] {
         if (!self)
             return;
+        // Shown first, then reported: what the callback does with the state
+        // (even at once) comes after it.
         const bool next = !self->m_on;
-        if (self->m_onChanged)
-            self->m_onChanged(next);
-        if (!self)
-            return;
         self->m_on = next;
         self->m_busy = false;
         self->refresh();
+        if (self->m_onChanged)
+            self->m_onChanged(next);
     });
 }
 

@@ -1,0 +1,184 @@
+#include "screens/pdf/pdf_viewer_screen.h"
+
+#include "cloud/app.h"
+#include "cloud/core/settings.h"
+#include "common/log.h"
+#include "common/network.h"
+#include "common/spawn.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/progress_indicator.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QNetworkReply>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPointer>
+#include <QSaveFile>
+#include <QScopedPointer>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void fail(const QString& text)
+{
+    throw std::runtime_error(text.toStdString());
+}
+
+// http(s) with a host, or a file inside the local project (or another folder
+// pictures may be shown from).
+bool allowedAddress(const QUrl& url)
+{
+    QStringList roots = toolkit::ImageLoader::instance().allowedRoots();
+    const cloud::Settings settings = cloud::settings();
+    if (settings.backend == QLatin1String("local") && !settings.projectDir.isEmpty())
+        roots.append(QDir(settings.projectDir).absolutePath());
+    return toolkit::isAllowedImageAddress(url, roots);
+}
+
+bool opensAsPdf(const QString& path)
+{
+    QPdfDocument probe;
+    return probe.load(path) == QPdfDocument::Error::None && probe.pageCount() > 0;
+}
+
+// The content at `link` into `path`: written to a part file first and renamed
+// only when whole, so nothing incomplete is ever found under `path`.
+QCoro::Task<> download(QString link, QString path)
+{
+    const QUrl url(link);
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
+    if (url.isLocalFile()) {
+        QFile in(url.toLocalFile());
+        if (!in.open(QIODevice::ReadOnly))
+            fail(in.errorString());
+        out.write(in.readAll());
+    } else {
+        QNetworkRequest request(url);
+        request.setTransferTimeout(60000);
+        QNetworkReply* reply = velnor::networkManager()->get(request);
+        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
+        co_await reply;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            fail(reply->errorString());
+        if (status != 200)
+            fail(QStringLiteral("HTTP status ") + QString::number(status));
+        out.write(reply->readAll());
+    }
+    if (!out.commit())
+        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
+}
+
+QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QString path)
+{
+    QString shown;
+    try {
+        if (!allowedAddress(QUrl(link)))
+            fail(QStringLiteral("Address not allowed: ") + link);
+        // A kept copy is used when it opens; one that does not is fetched again.
+        if (QFile::exists(path) && !opensAsPdf(path))
+            QFile::remove(path);
+        if (!QFile::exists(path)) {
+            co_await download(link, path);
+            if (!opensAsPdf(path)) {
+                QFile::remove(path);
+                fail(QStringLiteral("The file is no PDF document"));
+            }
+        }
+        shown = path;
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error: ") + velnor::currentExceptionText());
+    }
+    if (screen)
+        QMetaObject::invokeMethod(screen, "finishLoading", Q_ARG(QString, shown));
+}
+
+} // namespace
+
+QString PDFViewerScreen::generateFileName(const QString& link)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(link.toUtf8(), QCryptographicHash::Sha1).toHex())
+           + QStringLiteral(".pdf");
+}
+
+QString PDFViewerScreen::localPath(const QString& link)
+{
+    return QDir::tempPath() + QLatin1Char('/') + generateFileName(link);
+}
+
+PDFViewerScreen::PDFViewerScreen(QString link, QWidget* parent)
+    : toolkit::Scaffold(parent)
+    , m_link(std::move(link))
+{
+    setObjectName(QStringLiteral("PDFViewerScreen"));
+    setTitle(QStringLiteral("PDF Viewer"));
+    auto* waiting = new QWidget;
+    auto* layout = new QVBoxLayout(waiting);
+    layout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
+    setBody(waiting);
+    velnor::spawn(checkAndLoadPdf(QPointer<PDFViewerScreen>(this), m_link, localPath(m_link)),
+                  QStringLiteral("Error"));
+}
+
+void PDFViewerScreen::finishLoading(QString path)
+{
+    m_loading = false;
+    m_localPath = path;
+    if (path.isEmpty()) {
+        showFailure();
+        Q_EMIT loadingFinished(false);
+        return;
+    }
+    m_document = new QPdfDocument(this);
+    connect(m_document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
+        if (status == QPdfDocument::Status::Ready)
+            velnor::logLine(QStringLiteral("Rendered ") + QString::number(m_document->pageCount())
+                            + QStringLiteral(" pages"));
+    });
+    const QPdfDocument::Error error = m_document->load(path);
+    if (error != QPdfDocument::Error::None) {
+        velnor::logLine(QStringLiteral("Error: PDF document error ") + QString::number(int(error)));
+        m_localPath.clear();
+        showFailure();
+        Q_EMIT loadingFinished(false);
+        return;
+    }
+    m_view = new QPdfView;
+    m_view->setObjectName(QStringLiteral("pdfView"));
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setPageSpacing(8);
+    // Pages are drawn transparent: they go on white.
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
+    palette.setColor(QPalette::Base, Qt::white);
+    m_view->setPalette(palette);
+    m_view->viewport()->setAutoFillBackground(true);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
+                        + QString::number(m_document->pageCount()));
+    });
+    setBody(m_view);
+    Q_EMIT loadingFinished(true);
+}
+
+void PDFViewerScreen::showFailure()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* text = new QLabel;
+    text->setObjectName(QStringLiteral("failureText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setText(QStringLiteral("Failed to load PDF"));
+    layout->addWidget(text, 0, Qt::AlignCenter);
+    setBody(page);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// A PDF file shown from its address: downloaded once into the temporary folder
+// under the SHA-1 of the address (".pdf" added) and shown from that copy,
+// pages one under another, each fitted to the width, on white.
+//
+// The download goes to a part file that is renamed only when complete, and a
+// copy that cannot be opened as a PDF is deleted, so a kept copy is always a
+// whole file. Only http(s) addresses and file URLs inside the local project
+// load; others, like any failure, show "Failed to load PDF".
+#include "toolkit/scaffold.h"
+
+#include <QUrl>
+
+class QPdfDocument;
+class QPdfView;
+
+class PDFViewerScreen : public toolkit::Scaffold {
+    Q_OBJECT
+public:
+    explicit PDFViewerScreen(QString link, QWidget* parent = nullptr);
+
+    // The local name of an address: 40 lower-case hexadecimal digits and ".pdf".
+    static QString generateFileName(const QString& link);
+    // Where the copy of an address lives.
+    static QString localPath(const QString& link);
+
+    bool isLoading() const { return m_loading; }
+    QString localPathShown() const { return m_localPath; }
+    QPdfDocument* document() const { return m_document; }
+    QPdfView* view() const { return m_view; }
+
+Q_SIGNALS:
+    void loadingFinished(bool shown);
+
+private Q_SLOTS:
+    // Ends loading with the copy's path, or empty after a failure.
+    void finishLoading(QString path);
+
+private:
+    void showFailure();
+
+    QString m_link;
+    QString m_localPath;
+    bool m_loading = true;
+    QPdfDocument* m_document = nullptr;
+    QPdfView* m_view = nullptr;
+};
