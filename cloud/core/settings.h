@@ -27,6 +27,10 @@
 //   [tools]    studyResourceFolder (web address of the shared study resources)
 //              examStart (ISO 8601, local time unless an offset is given;
 //              default 2025-06-09T08:00) examYear (default: examStart's year)
+//   [wallet]   paymentReceiverName paymentReceiverCcp paymentReceiverKey
+//              paymentReceiverProvince paymentReceiverRip: the account that
+//              receives top-up payments (holder, postal account, its key and
+//              province, RIP for mobile payment), shown on the top-up form
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>

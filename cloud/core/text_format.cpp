@@ -73,4 +73,10 @@ QString isoLocalText(qint64 us)
 
 QString isoLocalNow() { return isoLocalText(nowMicros()); }
 
+QString isoLocalTextShort(qint64 us)
+{
+    const QString text = isoLocalText(us);
+    return text.endsWith(QLatin1String("000")) ? text.chopped(3) : text;
+}
+
 } // namespace cloud

@@ -13,6 +13,9 @@ QString formatReal(double value);
 // Local date and time as "YYYY-MM-DDTHH:MM:SS.mmmuuu" (microseconds, no offset).
 QString isoLocalText(qint64 usecSinceEpoch);
 QString isoLocalNow();
+// The same with three fraction digits, and six only when the microseconds are
+// not zero ("2025-01-05T14:07:09.120", "2025-01-05T14:07:09.120005").
+QString isoLocalTextShort(qint64 usecSinceEpoch);
 
 // Microseconds since the epoch, now.
 qint64 nowMicros();

@@ -1,0 +1,91 @@
+// Pictures of the wallet pages for a person to look at: written only when
+// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+#include "wallet_support.h"
+
+#include "screens/payout/payout_page.h"
+#include "screens/wallet/recharge.h"
+#include "screens/wallet/wallet_screen.h"
+#include "toolkit/fonts.h"
+#include "toolkit/theme.h"
+#include "utils/app_themes.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace wallettest;
+
+namespace {
+
+const QByteArray kPng = QByteArray::fromBase64(
+    "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
+
+class WalletScreenshots : public WalletFixture {
+protected:
+    QString folder;
+
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
+        WalletFixture::SetUp();
+        QDir().mkpath(folder);
+        toolkit::loadFonts();
+        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        const QDateTime t0(QDate(2025, 1, 5), QTime(14, 7));
+        project.load("{\"documents\": {"
+                     "\"users/u1\": {\"credit\": 1499.75, \"idPhotoUrl\": \"x\", \"bankIdentityPhotoUrl\": \"y\"},"
+                     "\"users/u2\": {\"credit\": 0},"
+                     "\"payments/p1\": {\"uid\": \"u1\", \"status\": \"accepted\", \"total_price\": \"1500\","
+                     " \"payment_method\": \"بريدي موب\", \"timestamp\": " + jsonTime(t0) + "},"
+                     "\"payments/p2\": {\"uid\": \"u1\", \"status\": \"refused\", \"total_price\": \"2000\","
+                     " \"payment_method\": \"حوالة بريدية\", \"timestamp\": " + jsonTime(t0.addDays(3)) + "},"
+                     "\"payments/p3\": {\"uid\": \"u1\", \"status\": \"pending\", \"total_price\": \"0500\","
+                     " \"payment_method\": \"بريدي موب\", \"timestamp\": " + jsonTime(t0.addDays(9)) + "},"
+                     "\"payouts/a\": {\"userId\": \"u1\", \"amount\": 1500, \"date\": " + jsonTime(t0) + "},"
+                     "\"payouts/b\": {\"userId\": \"u1\", \"amount\": 3250.5, \"date\": " + jsonTime(t0.addMonths(1)) + "}"
+                     "}}");
+    }
+
+    void save(const QString& name)
+    {
+        settle(6);
+        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+};
+
+TEST_F(WalletScreenshots, Pages)
+{
+    auto* wallet = new WalletScreen(QStringLiteral("u1"));
+    nav->push(wallet);
+    ASSERT_TRUE(WaitFor([wallet] { return wallet->creditLoaded() && wallet->paymentsLoaded(); }));
+    save(QStringLiteral("wallet"));
+
+    FakePicker picker;
+    picker.next = scratchFile("receipt.png", kPng);
+    toolkit::ScopedImagePicker usePicker(&picker);
+    auto* form = new PaymentInformationPage;
+    nav->push(form);
+    form->fullNameField()->setText(QStringLiteral("Amina Haddad"));
+    form->phoneField()->setText(QStringLiteral("0555123456"));
+    form->amountField()->setText(QStringLiteral("1500"));
+    QTest::mouseClick(form->receiptBox(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([form] { return form->isPicked(); }));
+    save(QStringLiteral("recharge_form"));
+
+    nav->push(new SuccessPage);
+    save(QStringLiteral("recharge_success"));
+
+    auto* uploads = new PayoutPage(QStringLiteral("u2"));
+    nav->push(uploads);
+    ASSERT_TRUE(WaitFor([uploads] { return uploads->statusChecked(); }));
+    save(QStringLiteral("payout_uploads"));
+
+    auto* history = new PayoutPage(QStringLiteral("u1"));
+    nav->push(history);
+    ASSERT_TRUE(WaitFor([history] { return history->rows().size() == 2; }));
+    save(QStringLiteral("payout_history"));
+}
+
+} // namespace
