@@ -18,6 +18,9 @@ public:
     QCoro::Task<QString> pickPicture(QWidget* parent);
     // Pictures or PDF files: their paths, or an empty list when the user cancels.
     QCoro::Task<QStringList> pickPicturesOrPdfs(QWidget* parent);
+    // Where to save a file, proposing `proposedName` in the user's pictures
+    // folder: the chosen path, or an empty text when the user cancels.
+    QCoro::Task<QString> chooseSaveLocation(QWidget* parent, QString proposedName);
 
     static QString pictureFilter();
     static QString pictureOrPdfFilter();
