@@ -1,5 +1,12 @@
 #include "screens/rooms/rooms_screen.h"
 
+#include "screens/rooms/search_screen.h"
+#include "screens/rooms/study_room.h"
+#include "screens/rooms/study_rooms_list.h"
+#include "toolkit/navigator.h"
+
+#include <QToolButton>
+
 RoomsScreen::RoomsScreen(QString uid, QString countryCode, QString wilaya, QString username, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_uid(std::move(uid))
@@ -8,7 +15,16 @@ RoomsScreen::RoomsScreen(QString uid, QString countryCode, QString wilaya, QStri
     , m_username(std::move(username))
 {
     setObjectName(QStringLiteral("RoomsScreen"));
-    const bool arabic = m_countryCode == QLatin1String("DZ") || m_countryCode == QLatin1String("MA");
-    setTitle(arabic ? QStringLiteral("غرف الدراسة") : QStringLiteral("\u00A0Salles d'études\u00A0 "));
-    setBody(new QWidget);
+    setTitle(isArabicEdition(m_countryCode) ? QStringLiteral("غرف الدراسة") : QStringLiteral("\u00A0Salles d'études\u00A0 "));
+    auto* search = new QToolButton(this);
+    search->setObjectName(QStringLiteral("searchAction"));
+    search->setText(QStringLiteral("🔍"));
+    search->setAutoRaise(true);
+    appBar()->addAction(search);
+    connect(search, &QToolButton::clicked, this, [this] {
+        if (auto* nav = toolkit::Navigator::of(this))
+            nav->push(new SearchScreen(m_uid, m_countryCode));
+    });
+    m_list = new StudyRoomsList(m_uid, m_countryCode, m_wilaya, m_username);
+    setBody(m_list);
 }

@@ -3,6 +3,7 @@
 #include <QCoroSignal>
 #include <QFileDialog>
 #include <QPointer>
+#include <QStandardPaths>
 
 FileSelectorService::FileSelectorService(QObject* parent) : QObject(parent) {}
 
@@ -58,4 +59,24 @@ QCoro::Task<QStringList> FileSelectorService::choose(QWidget* parent, QString fi
         dialog->deleteLater();
     }
     co_return paths;
+}
+
+QCoro::Task<QString> FileSelectorService::chooseSaveLocation(QWidget* parent, QString proposedName)
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QPointer<QFileDialog> dialog = new QFileDialog(parent, QString(), folder);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->selectFile(proposedName);
+    dialog->open();
+    Q_EMIT dialogOpened(dialog);
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    QString path;
+    if (dialog) {
+        if (result == QDialog::Accepted && !dialog->selectedFiles().isEmpty())
+            path = dialog->selectedFiles().first();
+        dialog->deleteLater();
+    }
+    co_return path;
 }

@@ -22,6 +22,9 @@ public:
     // the user cancels.
     QCoro::Task<QStringList> pickPictures(QWidget* parent);
     QCoro::Task<QStringList> pickPdfs(QWidget* parent);
+    // Where to save a file, proposing `proposedName` in the user's pictures
+    // folder: the chosen path, or an empty text when the user cancels.
+    QCoro::Task<QString> chooseSaveLocation(QWidget* parent, QString proposedName);
 
     static QString pictureFilter();
     static QString pictureOrPdfFilter();

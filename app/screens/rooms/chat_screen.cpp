@@ -1,0 +1,359 @@
+#include "screens/rooms/chat_screen.h"
+
+#include "cloud/app.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "screens/rooms/chat_image_viewer.h"
+#include "screens/rooms/join_requests_screen.h"
+#include "screens/rooms/members_screen.h"
+#include "screens/rooms/message_list_view.h"
+#include "screens/rooms/room_widgets.h"
+#include "screens/rooms/study_room_service.h"
+#include "toolkit/image_picker.h"
+#include "toolkit/navigator.h"
+#include "utils/global_variables.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPage = 15;
+
+struct SheetTexts {
+    QString reply, copy, report, del, copied;
+};
+
+SheetTexts sheetTexts(const QString& code)
+{
+    if (isArabicEdition(code))
+        return {"الرد", "نسخ المحتوى", "الابلاغ", "حذف الرسالة", "تم نسخ المحتوى"};
+    return {"Reply", "Copy", "Report", "Delete", "Content copied!"};
+}
+
+QToolButton* iconButton(const QString& name, const QString& glyph, QWidget* parent)
+{
+    auto* b = new QToolButton(parent);
+    b->setObjectName(name);
+    b->setText(glyph);
+    b->setAutoRaise(true);
+    b->setCursor(Qt::PointingHandCursor);
+    QFont f = b->font();
+    f.setPixelSize(20);
+    b->setFont(f);
+    return b;
+}
+
+} // namespace
+
+ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, QWidget* parent)
+    : toolkit::Scaffold(parent)
+    , m_room(std::move(room))
+    , m_countryCode(std::move(countryCode))
+    , m_senderName(std::move(senderName))
+    , m_uid(userid())
+    , m_isOwner(m_room.ownerUid == m_uid)
+{
+    setObjectName(QStringLiteral("ChatScreen"));
+    setTitle(m_room.title);
+    if (m_isOwner) {
+        m_menu = iconButton(QStringLiteral("ownerMenu"), QStringLiteral("⋮"), this);
+        auto* menu = new QMenu(m_menu);
+        menu->addAction(QStringLiteral("Join Requests"), this, &ChatScreen::navigateToJoinRequests);
+        menu->addAction(QStringLiteral("Members"), this, &ChatScreen::navigateToMembersScreen);
+        m_menu->setMenu(menu);
+        m_menu->setPopupMode(QToolButton::InstantPopup);
+        appBar()->addAction(m_menu);
+    }
+
+    auto* body = new QWidget;
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    // Slot for the advertising side bar ("sidebar"), a quarter of the width in wide windows.
+    m_sideBarSlot = new QWidget(body);
+    m_sideBarSlot->setObjectName(QStringLiteral("adSideBarSlot"));
+    new QVBoxLayout(m_sideBarSlot);
+    m_sideBarSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_sideBarSlot);
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    row->addLayout(column, 1);
+
+    m_list = new MessageListView(m_uid, m_countryCode, body);
+    column->addWidget(m_list, 1);
+    // Slot for the advertising banner ("webbanner"): narrow windows of the "DZ" edition.
+    m_bannerSlot = new QWidget(body);
+    m_bannerSlot->setObjectName(QStringLiteral("adBannerSlot"));
+    new QVBoxLayout(m_bannerSlot);
+    m_bannerSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_bannerSlot);
+
+    // The reply banner.
+    m_replyBanner = new QWidget(body);
+    m_replyBanner->setObjectName(QStringLiteral("replyBanner"));
+    auto* replyRow = new QHBoxLayout(m_replyBanner);
+    replyRow->addWidget(new QLabel(QStringLiteral("↩"), m_replyBanner));
+    auto* replyColumn = new QVBoxLayout;
+    m_replyName = new QLabel(m_replyBanner);
+    m_replyName->setObjectName(QStringLiteral("replyName"));
+    m_replyName->setTextFormat(Qt::PlainText);
+    m_replyText = new QLabel(m_replyBanner);
+    m_replyText->setObjectName(QStringLiteral("replyText"));
+    m_replyText->setTextFormat(Qt::PlainText);
+    m_replyText->setWordWrap(true);
+    replyColumn->addWidget(m_replyName);
+    replyColumn->addWidget(m_replyText);
+    replyRow->addLayout(replyColumn, 1);
+    auto* closeReply = iconButton(QStringLiteral("closeReply"), QStringLiteral("✕"), m_replyBanner);
+    connect(closeReply, &QToolButton::clicked, this, &ChatScreen::cancelReply);
+    replyRow->addWidget(closeReply);
+    column->addWidget(m_replyBanner);
+
+    auto* inputRow = new QHBoxLayout;
+    inputRow->setContentsMargins(8, 4, 8, 4);
+    m_attach = iconButton(QStringLiteral("attachButton"), QStringLiteral("📎"), body);
+    connect(m_attach, &QToolButton::clicked, this, [this] { velnor::spawn(selectImage()); });
+    inputRow->addWidget(m_attach);
+    m_input = new QPlainTextEdit(body);
+    m_input->setObjectName(QStringLiteral("messageInput"));
+    m_input->setPlaceholderText(QStringLiteral("Message..."));
+    m_input->setFixedHeight(64);
+    inputRow->addWidget(m_input, 1);
+    m_send = iconButton(QStringLiteral("sendButton"), QStringLiteral("➤"), body);
+    connect(m_send, &QToolButton::clicked, this, &ChatScreen::pressSend);
+    inputRow->addWidget(m_send);
+    column->addLayout(inputRow);
+
+    m_thumbBox = new QWidget(body);
+    m_thumbBox->setObjectName(QStringLiteral("pictureThumbnail"));
+    auto* thumbRow = new QHBoxLayout(m_thumbBox);
+    m_thumb = new QLabel(m_thumbBox);
+    m_thumb->setFixedSize(100, 100);
+    m_thumb->setScaledContents(true);
+    thumbRow->addWidget(m_thumb);
+    auto* dropPicture = iconButton(QStringLiteral("dropPicture"), QStringLiteral("✕"), m_thumbBox);
+    connect(dropPicture, &QToolButton::clicked, this, [this] {
+        m_picture.clear();
+        refreshInput();
+    });
+    thumbRow->addWidget(dropPicture, 0, Qt::AlignTop);
+    thumbRow->addStretch(1);
+    column->addWidget(m_thumbBox);
+
+    setBody(body);
+    connect(m_list, &MessageListView::loadMoreRequested, this, &ChatScreen::loadMore);
+    connect(m_list, &MessageListView::messageLongPressed, this, &ChatScreen::showMessageOptions);
+    connect(m_list, &MessageListView::pictureTapped, this, [this](const QString& address) {
+        if (auto* nav = toolkit::Navigator::of(this))
+            nav->push(new ChatImageViewer(QStringList{address}, 0));
+    });
+    refreshInput();
+    placeAds();
+    listen();
+}
+
+void ChatScreen::listen()
+{
+    const auto query = StudyRoomService(cloud::firestore(), m_uid, m_countryCode).messagesQuery(m_room.roomId, kPage + m_extra);
+    m_listener = query.snapshots(
+        this, [this](const cloud::QuerySnapshot& page) { applyPage(page); },
+        [](const cloud::Error& e) { velnor::logLine(QStringLiteral("Error loading messages: ") + e.text()); });
+}
+
+void ChatScreen::applyPage(const cloud::QuerySnapshot& page)
+{
+    QList<Message> messages;
+    messages.reserve(page.size());
+    for (const cloud::DocumentSnapshot& doc : page.docs()) {
+        try {
+            messages.prepend(Message::fromMap(doc.id(), doc.data()));
+        } catch (const std::exception& e) {
+            velnor::logLine(QStringLiteral("Error reading message ") + doc.id() + QStringLiteral(": ")
+                            + QString::fromUtf8(e.what()));
+        }
+    }
+    m_list->setMessages(messages);
+}
+
+void ChatScreen::loadMore()
+{
+    m_extra += kPage;
+    listen();
+}
+
+void ChatScreen::placeAds()
+{
+    const bool wide = width() >= 600;
+    m_sideBarSlot->setVisible(wide);
+    m_sideBarSlot->setFixedWidth(wide ? width() / 4 : 0);
+    m_bannerSlot->setVisible(!wide && m_countryCode == QLatin1String("DZ"));
+}
+
+void ChatScreen::resizeEvent(QResizeEvent* event)
+{
+    toolkit::Scaffold::resizeEvent(event);
+    placeAds();
+}
+
+void ChatScreen::refreshInput()
+{
+    m_replyBanner->setVisible(m_repliedTo.has_value());
+    if (m_repliedTo) {
+        m_replyName->setText(QStringLiteral("Replying to: ") + m_repliedTo->sendername);
+        QFont f = m_replyName->font();
+        f.setBold(true);
+        m_replyName->setFont(f);
+        const QString flat = QString(m_repliedTo->content).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        m_replyText->setText(QFontMetrics(m_replyText->font()).elidedText(flat, Qt::ElideRight, 2 * 400));
+    }
+    m_thumbBox->setVisible(!m_picture.isEmpty());
+    if (!m_picture.isEmpty())
+        m_thumb->setPixmap(QPixmap(m_picture));
+}
+
+void ChatScreen::selectPicture(const QString& path)
+{
+    m_picture = path;
+    refreshInput();
+}
+
+QCoro::Task<> ChatScreen::selectImage()
+{
+    QPointer<ChatScreen> self(this);
+    const std::optional<QString> path = co_await toolkit::imagePicker().pickImageFile(window());
+    if (self && path)
+        selectPicture(*path);
+}
+
+void ChatScreen::startReply(const Message& message)
+{
+    m_repliedTo = message;
+    refreshInput();
+}
+
+void ChatScreen::cancelReply()
+{
+    m_repliedTo.reset();
+    refreshInput();
+}
+
+void ChatScreen::pressSend()
+{
+    const QString text = m_input->toPlainText();
+    if (text.trimmed().isEmpty() && m_picture.isEmpty())
+        return;
+    // The send takes what it sends at once; a second press sends only what is new.
+    const QString picture = m_picture;
+    const std::optional<Message> repliedTo = m_repliedTo;
+    m_input->clear();
+    m_picture.clear();
+    m_repliedTo.reset();
+    refreshInput();
+    velnor::spawn(sendMessageWithImage(text, picture, repliedTo));
+}
+
+QCoro::Task<> ChatScreen::sendMessageWithImage(QString text, QString picture, std::optional<Message> repliedTo)
+{
+    QPointer<ChatScreen> self(this);
+    ++m_sending;
+    OutgoingMessage outgoing;
+    outgoing.text = text;
+    outgoing.picturePath = picture;
+    outgoing.repliedTo = repliedTo;
+    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    bool failed = false;
+    try {
+        co_await service.sendMessage(m_room, outgoing, m_senderName);
+    } catch (...) {
+        failed = true;
+        velnor::logLine(QStringLiteral("Error sending message: ") + velnor::currentExceptionText());
+    }
+    if (!self)
+        co_return;
+    --m_sending;
+    if (!failed)
+        co_return;
+    // Everything the send took goes back, without losing what was typed since.
+    const QString now = m_input->toPlainText();
+    m_input->setPlainText(now.isEmpty() ? text : text + QLatin1Char('\n') + now);
+    if (m_picture.isEmpty())
+        m_picture = picture;
+    if (!m_repliedTo)
+        m_repliedTo = repliedTo;
+    refreshInput();
+    roomSnack(this, QStringLiteral("Failed to send message"));
+}
+
+void ChatScreen::showMessageOptions(const Message& message)
+{
+    const SheetTexts t = sheetTexts(m_countryCode);
+    auto* sheet = new RoomSheet(isArabicEdition(m_countryCode));
+    sheet->setObjectName(QStringLiteral("messageOptionsSheet"));
+    QPointer<RoomSheet> guard(sheet);
+    auto closeThen = [guard](std::function<void()> action) {
+        return [guard, action] {
+            if (guard)
+                guard->close();
+            action();
+        };
+    };
+    sheet->rows()->addWidget(makeSheetEntry(QStringLiteral("replyEntry"), t.reply, this,
+                                            closeThen([this, message] { startReply(message); })));
+    if (!message.content.isEmpty())
+        sheet->rows()->addWidget(makeSheetEntry(QStringLiteral("copyEntry"), t.copy, this,
+                                                closeThen([this, message, t] {
+                                                    QApplication::clipboard()->setText(message.content);
+                                                    roomSnack(this, t.copied);
+                                                })));
+    sheet->rows()->addWidget(makeSheetEntry(QStringLiteral("reportEntry"), t.report, this,
+                                            closeThen([this, message] { velnor::spawn(reportMessage(message)); })));
+    if (message.senderUid == m_uid || m_isOwner)
+        sheet->rows()->addWidget(makeSheetEntry(QStringLiteral("deleteEntry"), t.del, this,
+                                                closeThen([this, message] { velnor::spawn(deleteMessage(message)); })));
+    m_sheet = sheet;
+    sheet->showOver(this);
+}
+
+QCoro::Task<> ChatScreen::reportMessage(Message message)
+{
+    QPointer<QWidget> page(this);
+    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    try {
+        co_await service.reportMessage(m_room.roomId, message);
+        roomSnack(page, QStringLiteral("Message reported!"));
+    } catch (...) {
+        roomSnack(page, QStringLiteral("Failed to report message: ") + velnor::currentExceptionText());
+    }
+}
+
+QCoro::Task<> ChatScreen::deleteMessage(Message message)
+{
+    QPointer<QWidget> page(this);
+    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    try {
+        co_await service.deleteMessage(m_room.roomId, message);
+        roomSnack(page, QStringLiteral("Message deleted"));
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error deleting message: ") + velnor::currentExceptionText());
+        roomSnack(page, QStringLiteral("Failed to delete message"));
+    }
+}
+
+void ChatScreen::navigateToJoinRequests()
+{
+    if (auto* nav = toolkit::Navigator::of(this))
+        nav->push(new JoinRequestsScreen(m_room, m_countryCode));
+}
+
+void ChatScreen::navigateToMembersScreen()
+{
+    if (auto* nav = toolkit::Navigator::of(this))
+        nav->push(new MembersScreen(m_room, m_countryCode));
+}

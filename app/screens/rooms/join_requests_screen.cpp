@@ -1,0 +1,151 @@
+#include "screens/rooms/join_requests_screen.h"
+
+#include "cloud/app.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "screens/rooms/room_widgets.h"
+#include "screens/rooms/study_room_service.h"
+#include "toolkit/progress_indicator.h"
+#include "utils/global_variables.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+QCoro::Task<cloud::ValueMap> getRoomUserData(QString uid)
+{
+    try {
+        const auto ref = cloud::firestore()->doc(QStringLiteral("users/") + uid);
+        const cloud::DocumentSnapshot snap = co_await ref.get();
+        co_return snap.data();
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
+    }
+    co_return cloud::ValueMap();
+}
+
+JoinRequestsScreen::JoinRequestsScreen(StudyRoom room, QString countryCode, QWidget* parent)
+    : toolkit::Scaffold(parent), m_room(std::move(room)), m_countryCode(std::move(countryCode)),
+      m_pending(m_room.joinRequests)
+{
+    setObjectName(QStringLiteral("JoinRequestsScreen"));
+    setTitle(QStringLiteral("Join Requests"));
+    auto* scroll = new QScrollArea;
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    auto* content = new QWidget;
+    m_list = new QVBoxLayout(content);
+    m_list->addStretch(1);
+    scroll->setWidget(content);
+    setBody(scroll);
+    for (const QString& uid : m_pending)
+        addRow(uid);
+}
+
+void JoinRequestsScreen::addRow(const QString& uid)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("requestRow"));
+    auto* layout = new QHBoxLayout(row);
+    layout->addWidget(new toolkit::CircularProgressIndicator(row, 24));
+    m_list->insertWidget(m_list->count() - 1, row);
+    m_rows.insert(uid, row);
+    velnor::spawn(fillRow(uid));
+}
+
+QCoro::Task<> JoinRequestsScreen::fillRow(QString uid)
+{
+    QPointer<JoinRequestsScreen> self(this);
+    const cloud::ValueMap data = co_await getRoomUserData(uid);
+    if (!self)
+        co_return;
+    QWidget* row = m_rows.value(uid);
+    if (!row)
+        co_return;
+    qDeleteAll(row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    auto* layout = static_cast<QHBoxLayout*>(row->layout());
+    const cloud::Value* name = data.find(QStringLiteral("username"));
+    const cloud::Value* speciality = data.find(QStringLiteral("studentspeciality"));
+    if (!name || !name->isText() || !speciality || !speciality->isText()) {
+        velnor::logLine(QStringLiteral("Error fetching user data: no user name or speciality for ") + uid);
+        co_return;
+    }
+    auto* texts = new QVBoxLayout;
+    auto* title = new QLabel(name->asText(), row);
+    title->setObjectName(QStringLiteral("requesterName"));
+    title->setTextFormat(Qt::PlainText);
+    auto* subtitle = new QLabel(speciality->asText(), row);
+    subtitle->setObjectName(QStringLiteral("requesterSpeciality"));
+    subtitle->setTextFormat(Qt::PlainText);
+    texts->addWidget(title);
+    texts->addWidget(subtitle);
+    layout->addLayout(texts, 1);
+    auto* accept = new QPushButton(QStringLiteral("Accept"), row);
+    accept->setObjectName(QStringLiteral("acceptButton"));
+    auto* reject = new QPushButton(QStringLiteral("Reject"), row);
+    reject->setObjectName(QStringLiteral("rejectButton"));
+    layout->addWidget(accept);
+    layout->addWidget(reject);
+    connect(accept, &QPushButton::clicked, this, [this, uid] { velnor::spawn(handle(uid, true)); });
+    connect(reject, &QPushButton::clicked, this, [this, uid] { velnor::spawn(handle(uid, false)); });
+}
+
+QPushButton* JoinRequestsScreen::acceptButton(const QString& uid) const
+{
+    QWidget* row = m_rows.value(uid);
+    return row ? row->findChild<QPushButton*>(QStringLiteral("acceptButton")) : nullptr;
+}
+
+QPushButton* JoinRequestsScreen::rejectButton(const QString& uid) const
+{
+    QWidget* row = m_rows.value(uid);
+    return row ? row->findChild<QPushButton*>(QStringLiteral("rejectButton")) : nullptr;
+}
+
+void JoinRequestsScreen::setButtonsVisible(const QString& uid, bool visible)
+{
+    if (QPushButton* b = acceptButton(uid))
+        b->setVisible(visible);
+    if (QPushButton* b = rejectButton(uid))
+        b->setVisible(visible);
+}
+
+void JoinRequestsScreen::removeRow(const QString& uid)
+{
+    m_pending.removeOne(uid);
+    if (QWidget* row = m_rows.take(uid))
+        row->deleteLater();
+}
+
+QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
+{
+    QPointer<JoinRequestsScreen> self(this);
+    QPointer<QWidget> page(this);
+    setButtonsVisible(uid, false);
+    const StudyRoomService service(cloud::firestore(), userid(), m_countryCode);
+    const qint64 roomId = m_room.roomId;
+    try {
+        RequestOutcome outcome;
+        if (accept)
+            outcome = co_await service.acceptJoinRequest(roomId, uid);
+        else
+            outcome = co_await service.rejectJoinRequest(roomId, uid);
+        if (self)
+            removeRow(uid);
+        if (outcome == RequestOutcome::Withdrawn)
+            roomSnack(page, QStringLiteral("This join request was withdrawn"));
+        else
+            roomSnack(page, accept ? QStringLiteral("User added to the room") : QStringLiteral("Join request rejected"));
+    } catch (...) {
+        velnor::logLine((accept ? QStringLiteral("Error accepting join request: ")
+                                : QStringLiteral("Error rejecting join request: "))
+                        + velnor::currentExceptionText());
+        if (self)
+            setButtonsVisible(uid, true);
+        roomSnack(page, accept ? QStringLiteral("Failed to add user to the room")
+                               : QStringLiteral("Failed to reject join request"));
+    }
+}
