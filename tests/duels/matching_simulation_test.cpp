@@ -446,12 +446,13 @@ void Simulation::check(Figures& f)
 TEST(MatchingSimulation, EveryPlayerEndsInOneDuelOverManySeeds)
 {
     Figures f;
-    const int seeds = 200;
-    for (int seed = 1; seed <= seeds; ++seed) {
+    int seeds = 0;
+    for (int seed = 1; seed <= 200; ++seed, ++seeds) {
         Simulation sim{quint32(seed)};
         sim.run(f);
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "first failing seed: " << seed;
+            ++seeds;
             break;
         }
     }
