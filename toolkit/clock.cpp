@@ -10,6 +10,11 @@ QDateTime now()
     return g_clock ? g_clock->now() : QDateTime::currentDateTime();
 }
 
+const Clock* activeClock()
+{
+    return g_clock;
+}
+
 void setClock(const Clock* clock)
 {
     g_clock = clock;

@@ -3,7 +3,12 @@
 // toolkit::now() instead of the system directly, so tests can set the time.
 #include <QDateTime>
 
+#include <optional>
+#include <vector>
+
 namespace toolkit {
+
+class Timer;
 
 class Clock {
 public:
@@ -16,17 +21,31 @@ QDateTime now();
 
 // Makes `clock` the active clock (not owned); nullptr restores the system clock.
 void setClock(const Clock* clock);
+// The active clock, or nullptr for the system clock.
+const Clock* activeClock();
 
-// A clock that only moves when told to.
+// A clock that only moves when told to. Timers (toolkit::Timer) started while
+// it is the active clock run on it: moving the clock forward fires each timer
+// that falls due on the way, in time order, with now() at its due time.
 class FakeClock : public Clock {
 public:
     explicit FakeClock(QDateTime start) : m_now(std::move(start)) {}
+    ~FakeClock() override;
     QDateTime now() const override { return m_now; }
-    void set(QDateTime t) { m_now = std::move(t); }
-    void advanceMs(qint64 ms) { m_now = m_now.addMSecs(ms); }
+    void set(QDateTime t);
+    void advanceMs(qint64 ms);
+
+    // When the earliest running timer falls due; none when no timer runs.
+    std::optional<QDateTime> nextTimerDue() const;
+    // Moves to the earliest due time and fires the timers due then; false when
+    // no timer runs.
+    bool advanceToNextTimer();
 
 private:
+    friend class Timer;
+    void moveTo(const QDateTime& target);
     QDateTime m_now;
+    std::vector<Timer*> m_timers;
 };
 
 // Installs a fake clock for the lifetime of the guard.

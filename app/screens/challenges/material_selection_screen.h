@@ -1,9 +1,8 @@
 #pragma once
-// The Arabic duel's choice of subjects and chapters.
-// Placeholder until the duel pages are built: it shows its title only.
-#include "toolkit/scaffold.h"
+// The Arabic duel's choice of subjects and chapters (the video ad opens it).
+#include "screens/challenges/subject_choice_page.h"
 
-class MaterialSelectionScreen : public toolkit::Scaffold {
+class MaterialSelectionScreen : public duel::SubjectChoicePage {
     Q_OBJECT
 public:
     explicit MaterialSelectionScreen(QWidget* parent = nullptr);

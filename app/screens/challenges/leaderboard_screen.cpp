@@ -1,0 +1,6 @@
+#include "screens/challenges/leaderboard_screen.h"
+
+LeaderboardScreen::LeaderboardScreen(QWidget* parent) : duel::LeaderboardPage(duel::arabicDuel(), parent)
+{
+    setObjectName(QStringLiteral("LeaderboardScreen"));
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The waiting screen of both variants: our search picture with a spinner and
+// two lines while MatchSearch looks for an opponent; when paired it replaces
+// itself with the question screen. Closing it ends the search.
+//
+// The Arabic screen keeps two named places for the advertising containers
+// (a side bar at 600 logical pixels and wider, a banner above the search view
+// below that): "adSlotSidebar" and "adSlotBanner". They stay empty until the
+// advertising containers are available.
+#include "screens/challenges/duel_variant.h"
+#include "screens/challenges/match_search.h"
+#include "toolkit/scaffold.h"
+
+namespace duel {
+
+class WaitingPage : public toolkit::Scaffold {
+    Q_OBJECT
+public:
+    WaitingPage(const DuelVariant& variant, QString uid, QWidget* parent = nullptr);
+
+    MatchSearch* search() const { return m_search; }
+    QWidget* sidebarSlot() const { return m_sidebar; }
+    QWidget* bannerSlot() const { return m_banner; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void openRound(const QString& opponent);
+    void placeAds();
+
+    const DuelVariant& m_variant;
+    QString m_uid;
+    MatchSearch* m_search;
+    QWidget* m_sidebar = nullptr;
+    QWidget* m_banner = nullptr;
+};
+
+// Our drawn backdrop of the waiting screens: a night-blue field with two
+// facing silhouettes and a lightning bolt between them; the French one in
+// the colours of its flag.
+class SearchPicture : public QWidget {
+    Q_OBJECT
+public:
+    explicit SearchPicture(bool french, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_french;
+};
+
+} // namespace duel

@@ -1,0 +1,93 @@
+#pragma once
+// A store connection that hands every operation to another one after a few
+// turns of the event loop, chosen by a seeded generator. Several clients on
+// their own connections of one project, each behind one of these, interleave
+// their reads, queries and commits as separate processes would, and the same
+// seed gives the same interleaving.
+#include "cloud/firestore/firestore.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QRandomGenerator>
+
+#include <coroutine>
+
+namespace testing_support {
+
+class JitterStore : public cloud::Firestore {
+public:
+    JitterStore(std::shared_ptr<cloud::Firestore> inner, quint32 seed, int* inFlight)
+        : m_inner(std::move(inner)), m_random(seed), m_inFlight(inFlight)
+    {
+    }
+
+    QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
+    {
+        Busy busy(m_inFlight);
+        co_await turns();
+        co_return co_await m_inner->getDocument(path, transactionId);
+    }
+    QCoro::Task<cloud::QuerySnapshot> runQuery(cloud::QuerySpec querySpec) override
+    {
+        Busy busy(m_inFlight);
+        co_await turns();
+        co_return co_await m_inner->runQuery(querySpec);
+    }
+    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override
+    {
+        Busy busy(m_inFlight);
+        co_await turns();
+        co_return co_await m_inner->runCount(querySpec);
+    }
+    QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
+    {
+        Busy busy(m_inFlight);
+        co_await turns();
+        co_await m_inner->commit(writes, transactionId);
+    }
+    QCoro::Task<QString> beginTransaction() override
+    {
+        Busy busy(m_inFlight);
+        co_await turns();
+        co_return co_await m_inner->beginTransaction();
+    }
+    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
+    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
+                                               cloud::ErrorCallback onError) override
+    {
+        return m_inner->listenDocument(path, context, std::move(onNext), std::move(onError));
+    }
+    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context,
+                                            cloud::QueryCallback onNext, cloud::ErrorCallback onError) override
+    {
+        return m_inner->listenQuery(querySpec, context, std::move(onNext), std::move(onError));
+    }
+
+private:
+    struct Busy {
+        explicit Busy(int* n) : n(n) { ++*n; }
+        ~Busy() { --*n; }
+        int* n;
+    };
+    // Resumes the awaiting coroutine from the event loop.
+    struct Turn {
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> h) const
+        {
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        }
+        void await_resume() const {}
+    };
+    QCoro::Task<> turns()
+    {
+        const int n = int(m_random.bounded(4));
+        for (int i = 0; i < n; ++i)
+            co_await Turn{};
+    }
+
+    std::shared_ptr<cloud::Firestore> m_inner;
+    QRandomGenerator m_random;
+    int* m_inFlight;
+};
+
+} // namespace testing_support
