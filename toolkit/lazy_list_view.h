@@ -115,7 +115,7 @@ private:
     int m_spacing = 0;
     bool m_inLayout = false;
     bool m_layoutPending = false;
-    int m_lastReportedOffset = -1;
+    int m_lastReportedOffset = 0;   // a list starts at its top without a report
     // The row at the top of the viewport after the last layout, and how far
     // the viewport's top is below that row's top.
     int m_anchor = -1;

@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QImageWriter>
+#include <QPainter>
 #include <QRandomGenerator>
 
 #include <stdexcept>
@@ -109,9 +111,26 @@ QString uniqueTimedFileName(const QString& extension)
 
 QByteArray encodeAsJpeg(const QByteArray& picture)
 {
+    QBuffer source;
+    source.setData(picture);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    // The camera's orientation tag is applied, so the picture stands upright
+    // once the tag is gone.
+    reader.setAutoTransform(true);
     QImage image;
-    if (picture.isEmpty() || !image.loadFromData(picture))
+    if (picture.isEmpty() || !reader.read(&image))
         throw appException(QStringLiteral("Failed to decode image"));
+    // JPEG has no transparency: transparent parts become white, not black.
+    if (image.hasAlphaChannel()) {
+        QImage flat(image.size(), QImage::Format_RGB32);
+        flat.setDevicePixelRatio(image.devicePixelRatio());
+        flat.fill(Qt::white);
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+        painter.end();
+        image = flat;
+    }
     QByteArray jpeg;
     QBuffer buffer(&jpeg);
     buffer.open(QIODevice::WriteOnly);

@@ -1,15 +1,40 @@
 #include "screens/feed/feed_screen_fr.h"
 
-FeedScreenFR::FeedScreenFR(QString countryCode, QString uid, QString username, QString userType,
-                           qint64 year, QWidget* parent)
-    : toolkit::Scaffold(parent)
-    , m_countryCode(std::move(countryCode))
-    , m_uid(std::move(uid))
-    , m_username(std::move(username))
-    , m_userType(std::move(userType))
-    , m_year(year)
+#include "screens/feed/infinite_scroll_list_view.h"
+#include "screens/feed/post_screen_fr.h"
+#include "screens/info/about.h"
+#include "screens/info/privacy.h"
+#include "screens/info/terms.h"
+#include "toolkit/navigator.h"
+
+namespace {
+
+template <typename Page>
+std::function<void(QWidget*)> pushes()
+{
+    return [](QWidget* context) {
+        if (toolkit::Navigator* nav = toolkit::Navigator::of(context))
+            nav->push(new Page);
+    };
+}
+
+} // namespace
+
+FeedScreenFR::FeedScreenFR(QString countryCode, QString uid, QString username, QString userType, qint64 year,
+                           QWidget* parent)
+    : EditionFeedScreen(QStringLiteral("FR"), std::move(countryCode), std::move(uid), std::move(username),
+                        std::move(userType), year, new InfiniteScrollListViewFR,
+                        {
+                            {QStringLiteral("About Us"), pushes<About>()},
+                            {QStringLiteral("Terms of Service"), pushes<Terms>()},
+                            {QStringLiteral(" Privacy Policy"), pushes<Privacy>()},
+                        },
+                        parent)
 {
     setObjectName(QStringLiteral("FeedScreenFR"));
-    setTitle(QStringLiteral("FeedScreenFR"));
-    setBody(new QWidget);
+}
+
+QWidget* FeedScreenFR::makeComposer() const
+{
+    return new PostScreenFR(m_uid, m_username, m_userType, m_year);
 }

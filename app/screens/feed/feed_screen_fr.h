@@ -1,18 +1,13 @@
 #pragma once
 // The French feed page.
-// Placeholder until this page is built: it shows its title only.
-#include "toolkit/scaffold.h"
+#include "screens/feed/edition_feed_screen.h"
 
-class FeedScreenFR : public toolkit::Scaffold {
+class FeedScreenFR : public EditionFeedScreen {
     Q_OBJECT
 public:
     FeedScreenFR(QString countryCode, QString uid, QString username, QString userType, qint64 year,
                  QWidget* parent = nullptr);
 
-private:
-    QString m_countryCode;
-    QString m_uid;
-    QString m_username;
-    QString m_userType;
-    qint64 m_year;
+protected:
+    QWidget* makeComposer() const override;
 };

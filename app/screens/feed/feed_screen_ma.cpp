@@ -1,15 +1,43 @@
 #include "screens/feed/feed_screen_ma.h"
 
-FeedScreenMA::FeedScreenMA(QString countryCode, QString uid, QString username, QString userType,
-                           qint64 year, QWidget* parent)
-    : toolkit::Scaffold(parent)
-    , m_countryCode(std::move(countryCode))
-    , m_uid(std::move(uid))
-    , m_username(std::move(username))
-    , m_userType(std::move(userType))
-    , m_year(year)
+#include "screens/feed/infinite_scroll_list_view.h"
+#include "screens/feed/post_screen_ma.h"
+#include "screens/info/about.h"
+#include "screens/info/help.h"
+#include "screens/info/privacy.h"
+#include "screens/info/terms.h"
+#include "toolkit/navigator.h"
+
+namespace {
+
+template <typename Page>
+std::function<void(QWidget*)> pushes()
+{
+    return [](QWidget* context) {
+        if (toolkit::Navigator* nav = toolkit::Navigator::of(context))
+            nav->push(new Page);
+    };
+}
+
+} // namespace
+
+FeedScreenMA::FeedScreenMA(QString countryCode, QString uid, QString username, QString userType, qint64 year,
+                           QWidget* parent)
+    : EditionFeedScreen(QStringLiteral("MA"), std::move(countryCode), std::move(uid), std::move(username),
+                        std::move(userType), year, new InfiniteScrollListViewMA,
+                        {
+                            {QStringLiteral("About Us | من نحن؟"), pushes<About>()},
+                            {QStringLiteral("Terms of Service | الشروط و الاحكام "), pushes<Terms>()},
+                            {QStringLiteral(" Privacy Policy | سياسة الخصوصية"), pushes<Privacy>()},
+                            {QStringLiteral(" Help Center | مركز المساعدة"), pushes<Help>()},
+                            {QStringLiteral("طريقة استخدام التطبيق"), [](QWidget*) { launchHowToUseVideo(); }},
+                        },
+                        parent)
 {
     setObjectName(QStringLiteral("FeedScreenMA"));
-    setTitle(QStringLiteral("FeedScreenMA"));
-    setBody(new QWidget);
+}
+
+QWidget* FeedScreenMA::makeComposer() const
+{
+    return new PostScreenMA(m_uid, m_username, m_userType, m_year);
 }

@@ -1,5 +1,52 @@
 #include "screens/profile/post_screen.h"
 
+#include "cloud/app.h"
+#include "cloud/auth/auth.h"
+#include "cloud/firestore/firestore.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "utils/global_variables.h"
+#include "widgets/post_card.h"
+
+#include <QPointer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+QString signedInUid()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+struct SinglePostLoad {
+    static QCoro::Task<> run(QPointer<postcommentsscreen> screen, QString postId)
+    {
+        QList<cloud::ValueMap> posts;
+        try {
+            const cloud::Query query = cloud::firestore()
+                                           ->collection(QStringLiteral("posts"))
+                                           .where(QStringLiteral("postId"), QStringLiteral("=="), postId);
+            const cloud::QuerySnapshot snapshot = co_await query.get();
+            for (const cloud::DocumentSnapshot& doc : snapshot.docs())
+                posts.append(doc.data());
+        } catch (...) {
+            // The page stays empty.
+            velnor::logLine(QStringLiteral("Error loading post: ") + velnor::currentExceptionText());
+            co_return;
+        }
+        if (screen)
+            screen->showPosts(std::move(posts));
+    }
+};
+
 postcommentsscreen::postcommentsscreen(QString country, QString postId, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_country(std::move(country))
@@ -8,4 +55,28 @@ postcommentsscreen::postcommentsscreen(QString country, QString postId, QWidget*
     setObjectName(QStringLiteral("postcommentsscreen"));
     setTitle(QStringLiteral("Post"));
     setBody(new QWidget);
+    QPointer<postcommentsscreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self)
+            velnor::spawn(SinglePostLoad::run(self, self->m_postId), QStringLiteral("Error loading post"));
+    }, Qt::QueuedConnection);
+}
+
+void postcommentsscreen::showPosts(QList<cloud::ValueMap> posts)
+{
+    m_posts = std::move(posts);
+    m_loaded = true;
+    if (!m_posts.isEmpty()) {
+        auto* column = new QWidget;
+        auto* layout = new QVBoxLayout(column);
+        m_card = new PostCard(m_posts.first(), signedInUid(), m_country, following1);
+        layout->addWidget(m_card);
+        layout->addStretch(1);
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(column);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        setBody(scroll);
+    }
+    Q_EMIT loaded();
 }

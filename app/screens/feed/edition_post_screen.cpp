@@ -1,0 +1,354 @@
+#include "screens/feed/edition_post_screen.h"
+
+#include "cloud/app.h"
+#include "cloud/auth/auth.h"
+#include "cloud/core/settings.h"
+#include "cloud/core/uuid.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "models/post.h"
+#include "resources/bunny_cdn_storage_service.h"
+#include "resources/storage_methods.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_picker.h"
+#include "toolkit/fonts.h"
+#include "toolkit/progress_indicator.h"
+#include "toolkit/snack_bar.h"
+#include "toolkit/theme.h"
+#include "utils/global_variables.h"
+#include "widgets/post_icons.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kNoSubject = QStringLiteral("اختيار غير ممكن");
+
+QLabel* plainLabel(const QString& text)
+{
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    return label;
+}
+
+// A 100 x 100 tile with a green check mark in its top right corner once done.
+QWidget* tile(QWidget* content, bool done)
+{
+    auto* box = new QWidget;
+    box->setFixedSize(100, 100);
+    content->setParent(box);
+    content->setGeometry(0, 0, 100, 100);
+    if (done) {
+        auto* check = new QLabel(box);
+        check->setObjectName(QStringLiteral("doneMark"));
+        check->setPixmap(post_icons::icon(post_icons::CheckCircle, QColor(0x43, 0xA0, 0x47), 24).pixmap(24, 24));
+        check->setGeometry(76, 0, 24, 24);
+    }
+    return box;
+}
+
+QString signedInUid()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+struct Publication {
+    // Everything the publication needs is copied in, so a screen closed on the
+    // way no longer matters to it; the screen is only told while it exists.
+    static QCoro::Task<> run(QPointer<EditionPostScreen> screen, QString text, QStringList images, QStringList pdfs,
+                             QString username, QString userType, qint64 year, QString country)
+    {
+        QStringList photoUrls;
+        QStringList pdfUrls;
+        int leftOut = 0;
+        try {
+            for (int i = 0; i < images.size(); ++i) {
+                QFile file(images[i]);
+                if (!file.open(QIODevice::ReadOnly))
+                    throw std::runtime_error(QString(QStringLiteral("Cannot read ") + images[i] + QStringLiteral(": ") + file.errorString()).toStdString());
+                const QByteArray bytes = file.readAll();
+                file.close();
+                const QString address = co_await uploadCompressedImageToCdn(bytes, QStringLiteral("posts"));
+                if (address.isEmpty()) {
+                    velnor::logLine(QStringLiteral("Failed to upload image ") + QString::number(i));
+                    ++leftOut;
+                    continue;
+                }
+                photoUrls.append(address);
+                if (screen && i < screen->m_imageMarks.size() && screen->m_images == images) {
+                    screen->m_imageMarks[i] = true;
+                    screen->refreshStrips();
+                }
+            }
+            for (int i = 0; i < pdfs.size(); ++i) {
+                const StorageMethods storage;
+                const QString address = co_await storage.uploadPDFToStorage(pdfs[i]);
+                pdfUrls.append(address);
+                if (screen && i < screen->m_pdfMarks.size() && screen->m_pdfs == pdfs) {
+                    screen->m_pdfMarks[i] = true;
+                    screen->refreshStrips();
+                }
+            }
+
+            Post post;
+            post.description = text;
+            post.uid = signedInUid();
+            post.username = username;
+            post.postId = cloud::uuidV1();
+            post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());
+            post.photosUrl = photoUrls;
+            post.pdfsUrl = pdfUrls;
+            post.material = kNoSubject;
+            post.type = userType;
+            post.country = country;
+            post.year = year;
+            post.spec = QString();
+            post.numComment = 0;
+            post.profileImage = cloud::settings().links.defaultPostAvatarUrl;
+            post.materialTeacher = currentMaterialTeacher;
+            co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
+        } catch (...) {
+            const QString failure = velnor::currentExceptionText();
+            velnor::logLine(QStringLiteral("Error publishing post: ") + failure);
+            if (screen) {
+                toolkit::showSnackBar(screen, failure);
+                screen->setPublishing(false);
+                Q_EMIT screen->publishFinished(false);
+            }
+            co_return;
+        }
+        if (!screen)
+            co_return;
+        screen->clearForm();
+        QString message = screen->m_texts.successText;
+        if (leftOut > 0)
+            message += QLatin1Char('\n') + screen->m_texts.picturesLeftOut.arg(leftOut);
+        velnor::spawn(toolkit::showMessageDialog(screen, screen->m_texts.successTitle, message, QStringLiteral("OK"),
+                                                 screen->m_texts.rightToLeft));
+        screen->setPublishing(false);
+        Q_EMIT screen->publishFinished(true);
+    }
+};
+
+EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString uid, QString username,
+                                     QString userType, qint64 year, QWidget* parent)
+    : toolkit::Scaffold(parent)
+    , m_countryCode(std::move(countryCode))
+    , m_texts(std::move(texts))
+    , m_uid(std::move(uid))
+    , m_username(std::move(username))
+    , m_userType(std::move(userType))
+    , m_year(year)
+{
+    setTitle(m_texts.title);
+    toolkit::usePageBackground(this);
+    const toolkit::Theme& theme = toolkit::theme();
+
+    auto* form = new QWidget;
+    auto* column = new QVBoxLayout(form);
+    column->setContentsMargins(16, 16, 16, 16);
+    column->setSpacing(12);
+
+    m_text = new QPlainTextEdit;
+    m_text->setObjectName(QStringLiteral("postText"));
+    m_text->setPlaceholderText(m_texts.hint);
+    m_text->setLayoutDirection(m_texts.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    const int line = QFontMetrics(m_text->font()).lineSpacing();
+    m_text->setFixedHeight(line * 4 + 16);
+    column->addWidget(m_text);
+    m_validation = plainLabel(m_texts.emptyText);
+    m_validation->setObjectName(QStringLiteral("validationMessage"));
+    m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(theme.error.name()));
+    m_validation->hide();
+    column->addWidget(m_validation);
+
+    auto* picks = new QHBoxLayout;
+    m_pickImages = new QPushButton(m_texts.pictureButton);
+    m_pickImages->setObjectName(QStringLiteral("pickImages"));
+    m_pickPdfs = new QPushButton(m_texts.pdfButton);
+    m_pickPdfs->setObjectName(QStringLiteral("pickPdfs"));
+    picks->addWidget(m_pickImages);
+    picks->addWidget(m_pickPdfs);
+    column->addLayout(picks);
+    connect(m_pickImages, &QPushButton::clicked, this, &EditionPostScreen::pickImages);
+    connect(m_pickPdfs, &QPushButton::clicked, this, &EditionPostScreen::pickPDFs);
+
+    auto* publishRow = new QHBoxLayout;
+    m_publish = new QPushButton(m_texts.publishButton);
+    m_publish->setObjectName(QStringLiteral("publishButton"));
+    m_publish->setMinimumHeight(44);
+    m_spinner = new toolkit::CircularProgressIndicator(m_publish, 24);
+    m_spinner->hide();
+    publishRow->addWidget(m_publish);
+    column->addLayout(publishRow);
+    connect(m_publish, &QPushButton::clicked, this, &EditionPostScreen::publish);
+
+    m_imageSection = new QWidget;
+    auto* images = new QVBoxLayout(m_imageSection);
+    images->setContentsMargins(0, 0, 0, 0);
+    images->addWidget(plainLabel(QStringLiteral("Selected Images:")));
+    auto* imageHolder = new QWidget;
+    m_imageStrip = new QHBoxLayout(imageHolder);
+    m_imageStrip->setContentsMargins(0, 0, 0, 0);
+    auto* imageScroll = new QScrollArea;
+    imageScroll->setWidget(imageHolder);
+    imageScroll->setWidgetResizable(true);
+    imageScroll->setFixedHeight(100 + imageScroll->horizontalScrollBar()->sizeHint().height());
+    imageScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    images->addWidget(imageScroll);
+    column->addWidget(m_imageSection);
+
+    m_pdfSection = new QWidget;
+    auto* pdfs = new QVBoxLayout(m_pdfSection);
+    pdfs->setContentsMargins(0, 0, 0, 0);
+    pdfs->addWidget(plainLabel(QStringLiteral("Selected PDFs:")));
+    auto* pdfHolder = new QWidget;
+    m_pdfStrip = new QHBoxLayout(pdfHolder);
+    m_pdfStrip->setContentsMargins(0, 0, 0, 0);
+    auto* pdfScroll = new QScrollArea;
+    pdfScroll->setWidget(pdfHolder);
+    pdfScroll->setWidgetResizable(true);
+    pdfScroll->setFixedHeight(100 + pdfScroll->horizontalScrollBar()->sizeHint().height());
+    pdfScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pdfs->addWidget(pdfScroll);
+    column->addWidget(m_pdfSection);
+    column->addStretch(1);
+
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(form);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    setBody(scroll);
+    refreshStrips();
+}
+
+void EditionPostScreen::refreshStrips()
+{
+    for (QHBoxLayout* strip : {m_imageStrip, m_pdfStrip}) {
+        while (QLayoutItem* item = strip->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+    }
+    for (int i = 0; i < m_images.size(); ++i) {
+        auto* preview = new QLabel;
+        preview->setObjectName(QStringLiteral("imagePreview"));
+        QImageReader reader(m_images[i]);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid())
+            reader.setScaledSize(size.scaled(100, 100, Qt::KeepAspectRatioByExpanding));
+        preview->setPixmap(QPixmap::fromImage(reader.read()));
+        preview->setScaledContents(false);
+        m_imageStrip->addWidget(tile(preview, m_imageMarks.value(i)));
+    }
+    m_imageStrip->addStretch(1);
+    for (int i = 0; i < m_pdfs.size(); ++i) {
+        auto* icon = new QLabel;
+        icon->setObjectName(QStringLiteral("pdfPreview"));
+        icon->setPixmap(post_icons::icon(post_icons::PictureAsPdf, QColor(0xE5, 0x39, 0x35), 100).pixmap(100, 100));
+        m_pdfStrip->addWidget(tile(icon, m_pdfMarks.value(i)));
+    }
+    m_pdfStrip->addStretch(1);
+    m_imageSection->setVisible(!m_images.isEmpty());
+    m_pdfSection->setVisible(!m_pdfs.isEmpty());
+}
+
+void EditionPostScreen::setPublishing(bool on)
+{
+    m_publishing = on;
+    m_publish->setEnabled(!on);
+    m_publish->setText(on ? QString() : m_texts.publishButton);
+    m_spinner->setVisible(on);
+    if (on)
+        m_spinner->move((m_publish->width() - m_spinner->width()) / 2, (m_publish->height() - m_spinner->height()) / 2);
+    // A new pick while publishing would change the lists being uploaded.
+    m_pickImages->setEnabled(!on);
+    m_pickPdfs->setEnabled(!on);
+}
+
+void EditionPostScreen::clearForm()
+{
+    m_text->clear();
+    m_images.clear();
+    m_pdfs.clear();
+    m_imageMarks.clear();
+    m_pdfMarks.clear();
+    refreshStrips();
+}
+
+namespace {
+
+QCoro::Task<> pickFlow(QPointer<EditionPostScreen> screen, toolkit::FileKind kind,
+                       std::function<void(EditionPostScreen*, QStringList)> apply)
+{
+    const std::optional<QStringList> files = co_await toolkit::filePicker().pickFiles(screen, kind);
+    if (!screen || !files || screen->isPublishing())
+        co_return;
+    apply(screen, *files);
+}
+
+} // namespace
+
+void EditionPostScreen::pickImages()
+{
+    if (m_publishing)
+        return;
+    velnor::spawn(pickFlow(QPointer<EditionPostScreen>(this), toolkit::FileKind::Pictures,
+                           [](EditionPostScreen* s, QStringList files) {
+                               s->m_imageMarks = QList<bool>(files.size(), false);
+                               s->m_images = std::move(files);
+                               s->refreshStrips();
+                           }),
+                  QStringLiteral("Error picking images"));
+}
+
+void EditionPostScreen::pickPDFs()
+{
+    if (m_publishing)
+        return;
+    velnor::spawn(pickFlow(QPointer<EditionPostScreen>(this), toolkit::FileKind::Pdfs,
+                           [](EditionPostScreen* s, QStringList files) {
+                               s->m_pdfMarks = QList<bool>(files.size(), false);
+                               s->m_pdfs = std::move(files);
+                               s->refreshStrips();
+                           }),
+                  QStringLiteral("Error picking PDF files"));
+}
+
+void EditionPostScreen::publish()
+{
+    if (m_publishing)
+        return;
+    // White space counts as text: only an empty field is refused.
+    const QString text = m_text->toPlainText();
+    if (text.isEmpty()) {
+        m_validation->show();
+        return;
+    }
+    m_validation->hide();
+    setPublishing(true);
+    m_imageMarks = QList<bool>(m_images.size(), false);
+    m_pdfMarks = QList<bool>(m_pdfs.size(), false);
+    velnor::spawn(Publication::run(QPointer<EditionPostScreen>(this), text, m_images, m_pdfs, m_username, m_userType,
+                                   m_year, m_countryCode),
+                  QStringLiteral("Error publishing post"));
+}

@@ -1,0 +1,57 @@
+#include "screens/profile/saved_post_screen.h"
+
+#include "cloud/app.h"
+#include "cloud/auth/auth.h"
+#include "common/spawn.h"
+#include "resources/firestore_methods.h"
+#include "widgets/post_card_list.h"
+
+#include <QPointer>
+
+namespace {
+
+QString signedInUid()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
+
+QCoro::Task<> fetchSaved(QPointer<SavedPostScreen> screen, QString uid)
+{
+    const FireStoreMethods methods;
+    QList<cloud::ValueMap> posts = co_await methods.getSavedPosts(uid);
+    if (!screen)
+        co_return;
+    screen->list()->setPosts(std::move(posts));
+    Q_EMIT screen->postsLoaded();
+}
+
+} // namespace
+
+SavedPostScreen::SavedPostScreen(QString country, QWidget* parent)
+    : toolkit::Scaffold(parent)
+    , m_country(std::move(country))
+    , m_list(new PostCardList(signedInUid(), m_country))
+{
+    setObjectName(QStringLiteral("SavedPostScreen"));
+    setTitle(QStringLiteral("Saved Posts"));
+    setBody(m_list);
+    // Read once the page is on its way to the screen.
+    QPointer<SavedPostScreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self)
+            self->fetchSavedPosts();
+    }, Qt::QueuedConnection);
+}
+
+void SavedPostScreen::fetchSavedPosts()
+{
+    const QString uid = signedInUid();
+    if (uid.isEmpty())
+        return;
+    velnor::spawn(fetchSaved(QPointer<SavedPostScreen>(this), uid), QStringLiteral("Error fetching saved posts"));
+}

@@ -1,0 +1,39 @@
+#pragma once
+// A scrolling list of post cards built only near the viewport, for the pages
+// that list posts outside the feeds (saved posts, an author's posts, search).
+// Likes and saves made on a card stay in the list's data; a card whose post
+// was deleted leaves the list.
+#include "cloud/core/value.h"
+
+#include <QWidget>
+
+namespace toolkit {
+class LazyListView;
+}
+
+class PostCardList : public QWidget {
+    Q_OBJECT
+public:
+    PostCardList(QString viewerUid, QString countryCode, QWidget* parent = nullptr);
+
+    void setPosts(QList<cloud::ValueMap> posts);
+    void appendPosts(const QList<cloud::ValueMap>& posts);
+    const QList<cloud::ValueMap>& posts() const { return m_posts; }
+    // Space above and below each card.
+    void setCardSpacing(int pixels) { m_spacing = pixels; }
+    // One more row after the cards with a centred progress indicator.
+    void setTrailingProgress(bool on);
+    bool hasTrailingProgress() const { return m_progress; }
+    toolkit::LazyListView* list() const { return m_list; }
+
+private:
+    QWidget* buildRow(int index);
+    int rowCount() const { return int(m_posts.size()) + (m_progress ? 1 : 0); }
+
+    QString m_viewerUid;
+    QString m_countryCode;
+    QList<cloud::ValueMap> m_posts;
+    int m_spacing = 0;
+    bool m_progress = false;
+    toolkit::LazyListView* m_list;
+};
