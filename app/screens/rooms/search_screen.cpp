@@ -34,11 +34,12 @@ QCoro::Task<> RoomLookup::performSearch(qint64 number)
 {
     QPointer<RoomLookup> self(this);
     const quint64 generation = ++m_generation;
-    const auto ref = cloud::firestore()->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
     std::optional<StudyRoom> found;
     bool exists = false;
     QString failure;
     try {
+        const auto store = m_store ? m_store : cloud::firestore();
+        const auto ref = store->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
         const cloud::DocumentSnapshot snap = co_await ref.get();
         exists = snap.exists();
         if (exists)
