@@ -124,6 +124,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     toolkit::loadFonts();
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     installPluginImagePicker();
+    installPluginFilePicker();
     const QPointer<toolkit::Navigator> nav = prepareRootView(root);
 
     // 2. The device language.

@@ -18,12 +18,17 @@ public:
     QCoro::Task<QString> pickPicture(QWidget* parent);
     // Pictures or PDF files: their paths, or an empty list when the user cancels.
     QCoro::Task<QStringList> pickPicturesOrPdfs(QWidget* parent);
+    // Several pictures, or several PDF files: their paths, or an empty list when
+    // the user cancels.
+    QCoro::Task<QStringList> pickPictures(QWidget* parent);
+    QCoro::Task<QStringList> pickPdfs(QWidget* parent);
     // Where to save a file, proposing `proposedName` in the user's pictures
     // folder: the chosen path, or an empty text when the user cancels.
     QCoro::Task<QString> chooseSaveLocation(QWidget* parent, QString proposedName);
 
     static QString pictureFilter();
     static QString pictureOrPdfFilter();
+    static QString pdfFilter();
 
 Q_SIGNALS:
     // A dialog was opened and waits for the user.
