@@ -8,6 +8,7 @@
 #include "screens/rooms/members_screen.h"
 #include "screens/rooms/search_screen.h"
 #include "screens/rooms/study_room_card.h"
+#include "toolkit/zoomable_gallery.h"
 
 #include <QCoroTimer>
 #include <QLabel>
@@ -220,5 +221,13 @@ TEST_F(ViewerTest, SaveCancelAndNotFound)
         EXPECT_EQ(asked, 2);
     }
     EXPECT_EQ(toolkit::snackBarHistory()[0], "Download failed: Failed to load image.");
+
+    // Turning pages follows in the title.
+    auto* two = new ChatImageViewer({server.url("/pic.png"), server.url("/pic.png")}, 0);
+    nav->push(two);
+    settle();
+    EXPECT_EQ(two->appBar()->title(), "Image 1/2");
+    two->gallery()->setCurrentIndex(1, false);
+    EXPECT_EQ(two->appBar()->title(), "Image 2/2");
 }
 
