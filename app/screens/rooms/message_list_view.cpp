@@ -200,11 +200,28 @@ void MessageBubble::setQuote(const std::optional<Message>& quoted)
     const QString flat = QString(quoted->content).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_quoteText->setText(fm.elidedText(flat, Qt::ElideRight, std::max(60, m_card->maximumWidth() - 40) * 2));
     m_quote->show();
+    setMaxWidth(m_card->maximumWidth());
 }
 
 bool MessageBubble::showsQuote() const { return !m_quote->isHidden(); }
 
-void MessageBubble::setMaxWidth(int width) { m_card->setMaximumWidth(width); }
+void MessageBubble::setMaxWidth(int width)
+{
+    m_card->setMaximumWidth(width);
+    // Wrapped text would otherwise take its narrowest width: give it its own
+    // width, up to what the bubble allows.
+    QFont bold = m_text->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int natural = 0;
+    for (const QString& line : m_message.content.split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(line) + 4);
+    if (m_picture)
+        natural = std::max(natural, 240);
+    if (!m_quote->isHidden())
+        natural = std::max(natural, 200);
+    m_text->setMinimumWidth(std::min(natural, std::max(0, width - 24)));
+}
 
 void MessageBubble::loadPicture()
 {
@@ -259,7 +276,7 @@ MessageListView::MessageListView(QString uid, QString countryCode, QWidget* pare
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
     m_loadMore->setFlat(true);
     m_layout->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    m_layout->addStretch(1);
+    m_layout->addStretch(1); // a short page stands at the bottom, by the input
     setWidget(m_content);
     m_loadMore->hide(); // until the first page arrives
     connect(m_loadMore, &QPushButton::clicked, this, &MessageListView::loadMoreRequested);
@@ -359,7 +376,7 @@ void MessageListView::setMessages(const QList<Message>& messages)
             m_bubbles.insert(m.id, b);
         }
         if (m_order.size() <= i || m_order[i] != m.id) {
-            m_layout->insertWidget(int(i) + 1, b);
+            m_layout->insertWidget(int(i) + 2, b); // after "Load More" and the stretch
             m_order.insert(i, m.id);
         }
     }

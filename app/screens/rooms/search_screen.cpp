@@ -14,6 +14,7 @@ RoomLookup::RoomLookup(QString uid, QString countryCode, QWidget* parent)
     : toolkit::Scaffold(parent), m_uid(std::move(uid)), m_countryCode(std::move(countryCode))
 {
     setTitle(isArabicEdition(m_countryCode) ? QStringLiteral("غرف الدراسة") : QStringLiteral("Salle d'étude"));
+    setRightToLeft(isArabicEdition(m_countryCode));
     auto* body = new QWidget;
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(16, 16, 16, 16);
