@@ -6,8 +6,7 @@
 #include "screens/rooms/room_widgets.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/navigator.h"
-#include "toolkit/network_image.h"
-#include "toolkit/page_view.h"
+#include "toolkit/zoomable_gallery.h"
 
 #include <file_selector/file_selector_service.h>
 #include <nimbel/services.h>
@@ -89,7 +88,7 @@ QCoro::Task<QByteArray> fetchPictureBytes(QString address)
 void ChatImageViewer::setSaveLocationChooser(SaveLocationChooser c) { chooser() = std::move(c); }
 
 ChatImageViewer::ChatImageViewer(QStringList imageUrls, int, QWidget* parent)
-    : toolkit::Scaffold(parent), m_imageUrls(std::move(imageUrls)), m_gallery(new toolkit::PageView)
+    : toolkit::Scaffold(parent), m_imageUrls(std::move(imageUrls)), m_gallery(new toolkit::ZoomableGallery)
 {
     setObjectName(QStringLiteral("ChatImageViewer"));
     m_download = new QToolButton(this);
@@ -101,11 +100,7 @@ ChatImageViewer::ChatImageViewer(QStringList imageUrls, int, QWidget* parent)
     m_download->setFont(f);
     appBar()->addAction(m_download);
     connect(m_download, &QToolButton::clicked, this, [this] { velnor::spawn(downloadImage()); });
-    for (const QString& address : m_imageUrls) {
-        auto* image = new toolkit::NetworkImage(address);
-        image->setFit(toolkit::NetworkImage::Fit::Contain);
-        m_gallery->addPage(image);
-    }
+    m_gallery->setAddresses(m_imageUrls);
     connect(m_gallery, &toolkit::PageView::currentChanged, this, &ChatImageViewer::setCurrent);
     setBody(m_gallery);
     setCurrent(0);

@@ -1,6 +1,6 @@
 #pragma once
-// Pictures full page, one page per picture, opening at the first one, with a
-// download button that saves the shown picture where the user chooses.
+// Pictures full page in a zoomable gallery, one page per picture, opening at
+// the first one, with a download button that saves the shown picture where the user chooses.
 // Only http(s) addresses and files of the local project are fetched; the
 // bytes go straight to the chosen file (written atomically), with no
 // temporary file in between.
@@ -12,7 +12,7 @@
 
 class QToolButton;
 namespace toolkit {
-class PageView;
+class ZoomableGallery;
 }
 
 class ChatImageViewer : public toolkit::Scaffold {
@@ -23,7 +23,7 @@ public:
 
     int currentIndex() const { return m_currentIndex; }
     QToolButton* downloadButton() const { return m_download; }
-    toolkit::PageView* gallery() const { return m_gallery; }
+    toolkit::ZoomableGallery* gallery() const { return m_gallery; }
 
     // Asks where to save (proposing the name) and gives the chosen path, or
     // an empty text when the user cancels. By default the file selector
@@ -39,7 +39,7 @@ private:
 
     QStringList m_imageUrls;
     int m_currentIndex = 0;
-    toolkit::PageView* m_gallery;
+    toolkit::ZoomableGallery* m_gallery;
     QToolButton* m_download;
 };
 

@@ -118,7 +118,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
 
     auto* inputRow = new QHBoxLayout;
     inputRow->setContentsMargins(8, 4, 8, 4);
-    m_attach = iconButton(QStringLiteral("attachButton"), QStringLiteral("📎"), body);
+    m_attach = iconButton(QStringLiteral("attachButton"), QStringLiteral("+"), body);
     connect(m_attach, &QToolButton::clicked, this, [this] { velnor::spawn(selectImage()); });
     inputRow->addWidget(m_attach);
     m_input = new QPlainTextEdit(body);

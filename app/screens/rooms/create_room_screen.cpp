@@ -40,6 +40,7 @@ CreateRoomScreen::CreateRoomScreen(QString countryCode, QWidget* parent)
     setRightToLeft(!fr);
     appBar()->setAutomaticBackButton(false);
     setMinimumSize(480, dz ? 560 : 320);
+    setMaximumSize(560, dz ? 680 : 360);
 
     auto* scroll = new QScrollArea;
     scroll->setWidgetResizable(true);

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -57,6 +58,21 @@ namespace {
 const QColor kOwnBubble(0x21, 0x96, 0xF3);
 const QColor kOtherBubble(0xE6, 0xE6, 0xE6);
 
+} // namespace
+
+RoundedBox::RoundedBox(QColor fill, int radius, QWidget* parent) : QWidget(parent), m_fill(fill), m_radius(radius) {}
+
+void RoundedBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(m_fill);
+    p.drawRoundedRect(rect(), m_radius, m_radius);
+}
+
+namespace {
+
 QLabel* plain(QWidget* parent)
 {
     auto* label = new QLabel(parent);
@@ -71,8 +87,8 @@ MessageBubble::MessageBubble(Message message, bool own, QString countryCode, QWi
     , m_message(std::move(message))
     , m_own(own)
     , m_countryCode(std::move(countryCode))
-    , m_card(new QWidget(this))
-    , m_quote(new QWidget(m_card))
+    , m_card(new RoundedBox(m_own ? kOwnBubble : kOtherBubble, 12, this))
+    , m_quote(new RoundedBox(QColor(0, 0, 0, 40), 6, m_card))
     , m_quoteName(plain(m_quote))
     , m_quoteText(plain(m_quote))
     , m_text(new QLabel(m_card))
@@ -89,9 +105,11 @@ MessageBubble::MessageBubble(Message message, bool own, QString countryCode, QWi
 
     const QColor fg = m_own ? Qt::white : QColor(0x21, 0x21, 0x21);
     m_card->setObjectName(QStringLiteral("bubbleCard"));
-    m_card->setAttribute(Qt::WA_StyledBackground);
-    m_card->setStyleSheet(QStringLiteral("#bubbleCard { background: %1; border-radius: 12px; } QLabel { color: %2; }")
-                              .arg((m_own ? kOwnBubble : kOtherBubble).name(), fg.name()));
+    // Colours through the palette: a style sheet per bubble costs much memory in long chats.
+    QPalette palette = m_card->palette();
+    palette.setColor(QPalette::WindowText, fg);
+    palette.setColor(QPalette::Text, fg);
+    m_card->setPalette(palette);
     auto* column = new QVBoxLayout(m_card);
     column->setContentsMargins(12, 8, 12, 8);
     column->setSpacing(4);
@@ -105,8 +123,6 @@ MessageBubble::MessageBubble(Message message, bool own, QString countryCode, QWi
         column->addWidget(name);
     }
     m_quote->setObjectName(QStringLiteral("quote"));
-    m_quote->setAttribute(Qt::WA_StyledBackground);
-    m_quote->setStyleSheet(QStringLiteral("#quote { background: rgba(0,0,0,40); border-radius: 6px; }"));
     auto* quoteColumn = new QVBoxLayout(m_quote);
     quoteColumn->setContentsMargins(8, 4, 8, 4);
     QFont bold = m_quoteName->font();
@@ -184,11 +200,28 @@ void MessageBubble::setQuote(const std::optional<Message>& quoted)
     const QString flat = QString(quoted->content).replace(QLatin1Char('\n'), QLatin1Char(' '));
     m_quoteText->setText(fm.elidedText(flat, Qt::ElideRight, std::max(60, m_card->maximumWidth() - 40) * 2));
     m_quote->show();
+    setMaxWidth(m_card->maximumWidth());
 }
 
 bool MessageBubble::showsQuote() const { return !m_quote->isHidden(); }
 
-void MessageBubble::setMaxWidth(int width) { m_card->setMaximumWidth(width); }
+void MessageBubble::setMaxWidth(int width)
+{
+    m_card->setMaximumWidth(width);
+    // Wrapped text would otherwise take its narrowest width: give it its own
+    // width, up to what the bubble allows.
+    QFont bold = m_text->font();
+    bold.setBold(true);
+    const QFontMetrics fm(bold);
+    int natural = 0;
+    for (const QString& line : m_message.content.split(QLatin1Char('\n')))
+        natural = std::max(natural, fm.horizontalAdvance(line) + 4);
+    if (m_picture)
+        natural = std::max(natural, 240);
+    if (!m_quote->isHidden())
+        natural = std::max(natural, 200);
+    m_text->setMinimumWidth(std::min(natural, std::max(0, width - 24)));
+}
 
 void MessageBubble::loadPicture()
 {
@@ -243,7 +276,7 @@ MessageListView::MessageListView(QString uid, QString countryCode, QWidget* pare
     m_loadMore->setObjectName(QStringLiteral("loadMoreButton"));
     m_loadMore->setFlat(true);
     m_layout->addWidget(m_loadMore, 0, Qt::AlignHCenter);
-    m_layout->addStretch(1);
+    m_layout->addStretch(1); // a short page stands at the bottom, by the input
     setWidget(m_content);
     m_loadMore->hide(); // until the first page arrives
     connect(m_loadMore, &QPushButton::clicked, this, &MessageListView::loadMoreRequested);
@@ -343,7 +376,7 @@ void MessageListView::setMessages(const QList<Message>& messages)
             m_bubbles.insert(m.id, b);
         }
         if (m_order.size() <= i || m_order[i] != m.id) {
-            m_layout->insertWidget(int(i) + 1, b);
+            m_layout->insertWidget(int(i) + 2, b); // after "Load More" and the stretch
             m_order.insert(i, m.id);
         }
     }

@@ -33,6 +33,19 @@ std::optional<QUrl> linkTarget(const QString& matched);
 // Opens an address with the system's handler when it says it can.
 void openLink(const QUrl& url);
 
+// A box painted with a fill colour and rounded corners.
+class RoundedBox : public QWidget {
+public:
+    RoundedBox(QColor fill, int radius, QWidget* parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor m_fill;
+    int m_radius;
+};
+
 class MessageBubble : public QWidget {
     Q_OBJECT
 public:

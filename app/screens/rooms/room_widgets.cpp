@@ -89,11 +89,9 @@ void RoomAvatar::paintEvent(QPaintEvent*)
 RoomSheet::RoomSheet(bool rightToLeft, QWidget* parent) : QWidget(parent), m_rows(new QVBoxLayout)
 {
     setObjectName(QStringLiteral("roomSheet"));
-    setAttribute(Qt::WA_StyledBackground);
     setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
-    setStyleSheet(QStringLiteral("#roomSheet { background: %1; border-radius: 16px; }")
-                      .arg(toolkit::theme().surface.name()));
     setMinimumWidth(420);
+    setMaximumWidth(640);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(16, 10, 16, 16);
     auto* handle = new QWidget(this);
@@ -102,6 +100,15 @@ RoomSheet::RoomSheet(bool rightToLeft, QWidget* parent) : QWidget(parent), m_row
     outer->addWidget(handle, 0, Qt::AlignHCenter);
     outer->addSpacing(8);
     outer->addLayout(m_rows);
+}
+
+void RoomSheet::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(toolkit::theme().dark ? QColor(0x2a, 0x2a, 0x2e) : QColor(Qt::white));
+    p.drawRoundedRect(rect(), 16, 16);
 }
 
 void RoomSheet::showOver(QWidget* context)

@@ -61,6 +61,9 @@ public:
     void showOver(QWidget* context);
     void close();
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
     QVBoxLayout* m_rows;
 };

@@ -16,6 +16,7 @@ RoomsScreen::RoomsScreen(QString uid, QString countryCode, QString wilaya, QStri
 {
     setObjectName(QStringLiteral("RoomsScreen"));
     setTitle(isArabicEdition(m_countryCode) ? QStringLiteral("غرف الدراسة") : QStringLiteral("\u00A0Salles d'études\u00A0 "));
+    setRightToLeft(isArabicEdition(m_countryCode));
     auto* search = new QToolButton(this);
     search->setObjectName(QStringLiteral("searchAction"));
     search->setText(QStringLiteral("🔍"));

@@ -14,6 +14,7 @@ RoomLookup::RoomLookup(QString uid, QString countryCode, QWidget* parent)
     : toolkit::Scaffold(parent), m_uid(std::move(uid)), m_countryCode(std::move(countryCode))
 {
     setTitle(isArabicEdition(m_countryCode) ? QStringLiteral("غرف الدراسة") : QStringLiteral("Salle d'étude"));
+    setRightToLeft(isArabicEdition(m_countryCode));
     auto* body = new QWidget;
     m_column = new QVBoxLayout(body);
     m_column->setContentsMargins(16, 16, 16, 16);
@@ -34,11 +35,12 @@ QCoro::Task<> RoomLookup::performSearch(qint64 number)
 {
     QPointer<RoomLookup> self(this);
     const quint64 generation = ++m_generation;
-    const auto ref = cloud::firestore()->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
     std::optional<StudyRoom> found;
     bool exists = false;
     QString failure;
     try {
+        const auto store = m_store ? m_store : cloud::firestore();
+        const auto ref = store->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
         const cloud::DocumentSnapshot snap = co_await ref.get();
         exists = snap.exists();
         if (exists)

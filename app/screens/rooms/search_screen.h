@@ -4,6 +4,7 @@
 // room once and show its card. When searches overlap, the newest one's
 // result is the one shown.
 #include "screens/rooms/study_room.h"
+#include "cloud/firestore/firestore.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -22,6 +23,8 @@ public:
     StudyRoomCard* card() const { return m_card; }
     // Parses the text (0 when it is no whole number) and searches.
     void searchText(const QString& number);
+    // The store the lookup reads (the default app's unless set).
+    void setStore(std::shared_ptr<cloud::Firestore> store) { m_store = std::move(store); }
     QCoro::Task<> performSearch(qint64 number);
 
 protected:
@@ -33,6 +36,7 @@ protected:
 
 private:
     QVBoxLayout* m_column;
+    std::shared_ptr<cloud::Firestore> m_store;
     QPointer<StudyRoomCard> m_card;
     quint64 m_generation = 0;
 };

@@ -183,15 +183,15 @@ void StudyRoomCard::showRoomInfo()
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
     sheet->rows()->addWidget(title);
-    auto* members = plainLabel(QStringLiteral("👥  ") + QString::number(m_room.memberUids.size()) + QLatin1Char(' ')
+    auto* members = plainLabel(QStringLiteral("•  ") + QString::number(m_room.memberUids.size()) + QLatin1Char(' ')
                                    + t.members,
                                sheet);
     members->setObjectName(QStringLiteral("membersLine"));
     sheet->rows()->addWidget(members);
-    auto* description = plainLabel(QStringLiteral("ℹ  ") + m_room.description, sheet);
+    auto* description = plainLabel(QStringLiteral("•  ") + m_room.description, sheet);
     description->setObjectName(QStringLiteral("descriptionLine"));
     sheet->rows()->addWidget(description);
-    auto* specialities = plainLabel(QStringLiteral("🎓  ") + t.specialities + QStringLiteral(": ") + m_room.speciality,
+    auto* specialities = plainLabel(QStringLiteral("•  ") + t.specialities + QStringLiteral(": ") + m_room.speciality,
                                     sheet);
     specialities->setObjectName(QStringLiteral("specialitiesLine"));
     sheet->rows()->addWidget(specialities);

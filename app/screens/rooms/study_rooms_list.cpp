@@ -261,6 +261,7 @@ StudyRoomsList2::StudyRoomsList2(QString uid, QString countryCode, QWidget* pare
 {
     setObjectName(QStringLiteral("StudyRoomsList2"));
     setTitle(m_countryCode == QLatin1String("FR") ? QStringLiteral("Salles d'études") : QStringLiteral("غرف الدراسة"));
+    setRightToLeft(isArabicEdition(m_countryCode));
     auto* search = new QToolButton(this);
     search->setObjectName(QStringLiteral("searchAction"));
     search->setText(QStringLiteral("🔍"));

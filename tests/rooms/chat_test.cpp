@@ -1,0 +1,321 @@
+// The room chat: sending per edition (picture first, one transaction, then
+// the notifications), failures that store nothing and give the input back,
+// deleting messages and the room's last message, the live list and links.
+#include "rooms_support.h"
+
+#include "screens/rooms/chat_screen.h"
+#include "screens/rooms/message_list_view.h"
+#include "screens/rooms/room_message.h"
+#include "resources/bunny_cdn_storage_service.h"
+
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+constexpr qint64 kRoom = 1735689600000;
+
+QString roomPath(const QString& code) { return *roomCollectionFor(code) + "/" + QString::number(kRoom); }
+
+} // namespace
+
+class ChatTest : public RoomsTest {
+protected:
+    void SetUp() override
+    {
+        RoomsTest::SetUp();
+        for (const QString& uid : {"owner", "a", "b", "removed"})
+            addUser(uid);
+    }
+    // A room of the edition: owner, me, a and b are members; notifications on
+    // for me, a, b and a removed member.
+    StudyRoom makeRoom(const QString& code = QStringLiteral("DZ"))
+    {
+        setDoc(roomPath(code), roomData(kRoom, "owner", {"owner", me, "a", "b"}, {}, {me, "a", "removed", "b"}));
+        return StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(roomPath(code)).get()));
+    }
+    StudyRoomService service(const QString& code, const QString& uid = {})
+    {
+        return StudyRoomService(cloud::firestore(), uid.isEmpty() ? me : uid, code);
+    }
+    Message send(const QString& code, const QString& text, const QString& picture = {},
+                 std::optional<Message> replyTo = std::nullopt, const QString& uid = {})
+    {
+        OutgoingMessage out;
+        out.text = text;
+        out.picturePath = picture;
+        out.repliedTo = std::move(replyTo);
+        return wait(service(code, uid).sendMessage(StudyRoom::fromSnapshot(cloud::blockingWait(
+                                                       cloud::firestore()->doc(roomPath(code)).get())),
+                                                   out, "Me"));
+    }
+    QList<cloud::ValueMap> messages(const QString& code) { return all(roomPath(code) + "/messages"); }
+    std::optional<cloud::ValueMap> lastMessage(const QString& code)
+    {
+        const auto room = doc(roomPath(code));
+        const cloud::Value* v = room ? room->find("lastmessage") : nullptr;
+        if (!v)
+            return std::nullopt;
+        return v->asMap();
+    }
+    // Waits for the notifications started without waiting.
+    QStringList targetsAfter(int expected)
+    {
+        WaitFor([&] { return all("notifications").size() >= expected; });
+        ProcessEventsFor(50);
+        return notifiedTargets();
+    }
+};
+
+TEST_F(ChatTest, SendingPerEditionStoresThePictureWithTheMessage)
+{
+    struct Case {
+        QString code;
+        QString pictureText;
+        QString addressStart;
+    };
+    const Case cases[] = {
+        {"DZ", "تم ارسال صورة", "file://"},
+        {"MA", "تم ارسال صورة", cdnPublicBaseUrl()},
+        {"FR", "Une photo a été envoyée", cdnPublicBaseUrl()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code.toStdString());
+        makeRoom(c.code);
+        const Message sent = send(c.code, "  ", pictureFile());
+        const auto stored = messages(c.code);
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0].keys(), QStringList({"content", "senderUid", "timestamp", "imageUrl", "sendername",
+                                                 "uidReader", "repliedToMessageId"}));
+        EXPECT_EQ(stored[0].value("content"), cloud::Value(""));
+        EXPECT_TRUE(stored[0].value("imageUrl").toString().startsWith(c.addressStart))
+            << stored[0].value("imageUrl").toString().toStdString();
+        EXPECT_EQ(stored[0].value("sendername"), cloud::Value("Me"));
+        const auto last = lastMessage(c.code);
+        ASSERT_TRUE(last.has_value());
+        EXPECT_EQ(last->value("content").toString(), c.pictureText);
+        EXPECT_EQ(last->value("uidOfSender"), cloud::Value(me));
+        EXPECT_EQ(last->value("dateOfSend").toString(), dateOfSendText(sent.timestamp.toMicros()));
+    }
+}
+
+TEST_F(ChatTest, AFailedSendStoresNothingAndNotifiesNobody)
+{
+    struct Case {
+        const char* what;
+        QString code;
+        std::function<QString()> picture; // "" for none
+        std::function<void()> before;
+        QString sender;
+    };
+    const Case cases[] = {
+        {"DZ picture missing", "DZ", [] { return QString("/nowhere/pic.png"); }, {}, {}},
+        {"MA picture undecodable", "MA", [this] { return junkFile(); }, {}, {}},
+        {"FR picture undecodable", "FR", [this] { return junkFile(); }, {}, {}},
+        {"room deleted", "FR", {}, [] { cloud::blockingWait(cloud::firestore()->doc(roomPath("FR")).del()); }, {}},
+        {"not a member", "DZ", {}, {}, "stranger"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const StudyRoom room = makeRoom(c.code);
+        const auto roomBefore = doc(roomPath(c.code));
+        if (c.before)
+            c.before();
+        OutgoingMessage out;
+        out.text = "hello";
+        out.picturePath = c.picture ? c.picture() : QString();
+        Message replied;
+        replied.id = "m0";
+        replied.senderUid = "a";
+        out.repliedTo = replied;
+        EXPECT_NE(failureCode(service(c.code, c.sender).sendMessage(room, out, "Me")), "");
+        EXPECT_TRUE(messages(c.code).isEmpty());
+        if (auto now = doc(roomPath(c.code)))
+            EXPECT_EQ(*now, *roomBefore);
+        ProcessEventsFor(30);
+        EXPECT_TRUE(all("notifications").isEmpty());
+    }
+}
+
+TEST_F(ChatTest, NotificationTargets)
+{
+    makeRoom();
+    struct Case {
+        const char* what;
+        QString sender;
+        QString repliedToSender; // "" for no reply
+        QStringList targets;
+    };
+    const Case cases[] = {
+        // Never the sender, never a member removed meanwhile.
+        {"plain message", me, "", {"a", "b"}},
+        // The replied-to author is also in notifyUids: told twice.
+        {"reply to a", me, "a", {"a", "a", "b"}},
+        // Replying to oneself tells oneself.
+        {"reply to myself", me, me, {"a", "b", me}},
+        {"the owner writes", "owner", "", {"a", "b", me}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto store = project.openStore();
+        for (const auto& [path, data] : store->allDocuments())
+            if (path.startsWith("notifications/"))
+                store->commitNow({cloud::Write{cloud::Write::Kind::Delete, path, {}, false}});
+        std::optional<Message> reply;
+        if (!c.repliedToSender.isEmpty()) {
+            Message m;
+            m.id = "m0";
+            m.senderUid = c.repliedToSender;
+            m.content = "question";
+            reply = m;
+        }
+        send("DZ", "hi", {}, reply, c.sender);
+        QStringList expected = c.targets;
+        expected.sort();
+        EXPECT_EQ(targetsAfter(int(expected.size())), expected);
+    }
+    // The texts of the two kinds.
+    bool sawReply = false;
+    for (const auto& n : all("notifications"))
+        sawReply = sawReply || n.value("message").toString().startsWith(" رسالة جديدة hi في الغرفة : Maths");
+    EXPECT_TRUE(sawReply);
+    EXPECT_EQ(replyNotificationMessage("FR", "question", "Maths"),
+              " Votre message a reçu une réponse ' question' dans la salle: Maths");
+}
+
+TEST_F(ChatTest, DeletingTheNewestOnlyAndAnOlderMessage)
+{
+    makeRoom();
+    const Message m1 = send("DZ", "first");
+    const Message m2 = send("DZ", "second");
+    const Message m3 = send("DZ", "third", {}, std::nullopt, "a");
+    EXPECT_EQ(lastMessage("DZ")->value("content"), cloud::Value("third"));
+
+    // An older one: the last message stays.
+    wait(service("DZ").deleteMessage(kRoom, m1));
+    EXPECT_EQ(lastMessage("DZ")->value("content"), cloud::Value("third"));
+    // Others' messages are mine to delete only as the owner.
+    EXPECT_EQ(failureCode(service("DZ").deleteMessage(kRoom, m3)), "permission-denied");
+    EXPECT_EQ(messages("DZ").size(), 2);
+    // The newest: the last message becomes the newest remaining one.
+    wait(service("DZ", "owner").deleteMessage(kRoom, m3));
+    EXPECT_EQ(lastMessage("DZ")->value("content"), cloud::Value("second"));
+    EXPECT_EQ(lastMessage("DZ")->value("uidOfSender"), cloud::Value(me));
+    // The only one: no last message any more.
+    wait(service("DZ").deleteMessage(kRoom, m2));
+    EXPECT_FALSE(lastMessage("DZ").has_value());
+    EXPECT_TRUE(messages("DZ").isEmpty());
+}
+
+TEST_F(ChatTest, ReportsKeepTheMessageAndTheRoomNumber)
+{
+    makeRoom();
+    const Message m = send("DZ", "spam", {}, std::nullopt, "a");
+    wait(service("DZ").reportMessage(kRoom, m));
+    const auto reports = all("reported_messages");
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_EQ(reports[0].keys(), QStringList({"content", "imageUrl", "messageId", "senderUid", "sendername", "roomID",
+                                              "send_ timestamp", "Report_timestamp", "status"}));
+    EXPECT_EQ(reports[0].value("roomID"), cloud::Value(kRoom));
+    EXPECT_EQ(reports[0].value("messageId"), cloud::Value(m.id));
+    EXPECT_EQ(reports[0].value("status"), cloud::Value("pending"));
+}
+
+TEST_F(ChatTest, ScreenGivesTheInputBackWhenASendFails)
+{
+    const StudyRoom room = makeRoom("FR");
+    auto* chat = new ChatScreen(room, "FR", "Me");
+    nav->push(chat);
+    settle();
+    // Nothing typed, nothing chosen: nothing happens.
+    chat->input()->setPlainText("   ");
+    chat->sendButton()->click();
+    EXPECT_EQ(chat->sending(), 0);
+
+    Message replied;
+    replied.id = "m0";
+    replied.senderUid = "a";
+    replied.sendername = "Amina";
+    replied.content = "q";
+    chat->startReply(replied);
+    chat->selectPicture(pictureFile());
+    chat->input()->setPlainText("my answer");
+    cloud::blockingWait(cloud::firestore()->doc(roomPath("FR")).del());
+    chat->sendButton()->click();
+    // Taken at once: the field is free for the next message.
+    EXPECT_TRUE(chat->input()->toPlainText().isEmpty());
+    EXPECT_FALSE(chat->replying());
+    chat->input()->setPlainText("typed meanwhile");
+    ASSERT_TRUE(WaitFor([&] { return chat->sending() == 0; }));
+    EXPECT_EQ(chat->input()->toPlainText(), "my answer\ntyped meanwhile");
+    EXPECT_TRUE(chat->replying());
+    EXPECT_FALSE(chat->selectedPicture().isEmpty());
+    EXPECT_TRUE(toolkit::snackBarHistory().contains("Failed to send message"));
+    EXPECT_TRUE(log.contains("Error sending message: "));
+    EXPECT_TRUE(messages("FR").isEmpty());
+}
+
+TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
+{
+    const StudyRoom room = makeRoom();
+    send("DZ", "one");
+    setDoc(roomPath("DZ") + "/messages/broken", {{"content", 5}, {"timestamp", cloud::Timestamp::now()}});
+    auto* chat = new ChatScreen(room, "DZ", "Me");
+    nav->push(chat);
+    MessageListView* list = chat->messageList();
+    ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 1; }));
+    EXPECT_TRUE(log.contains("Error reading message broken"));
+    EXPECT_TRUE(chat->isOwner() == false && chat->menuButton() == nullptr);
+    const int made = list->bubblesMade();
+
+    // Another connection's message arrives: one more bubble, the first one kept.
+    MessageBubble* first = list->bubbles().first();
+    auto other = project.openStore();
+    Message m;
+    m.content = "from a, see www.example.org/page";
+    m.senderUid = "a";
+    m.sendername = "Amina";
+    m.timestamp = cloud::Timestamp::now();
+    other->commitNow({cloud::Write{cloud::Write::Kind::Set, roomPath("DZ") + "/messages/zz", m.toMap(), false}});
+    ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 2; }));
+    EXPECT_EQ(list->bubblesMade(), made + 1);
+    EXPECT_EQ(list->bubbles().first(), first);
+    EXPECT_EQ(list->bubbles().last()->message().id, "zz");
+    EXPECT_TRUE(list->bubbles().last()->textLabel()->text().contains("href=\"link:0\""));
+
+    // The sheet of another's message: no delete for a plain member.
+    chat->showMessageOptions(list->bubbles().last()->message());
+    settle();
+    QStringList entries;
+    for (auto* b : nav->top()->findChildren<QPushButton*>())
+        entries << b->objectName();
+    EXPECT_EQ(entries, QStringList({"replyEntry", "copyEntry", "reportEntry"}));
+}
+
+TEST(ChatLinks, LinkRuleAndLinkSplitting)
+{
+    struct Case {
+        QString matched;
+        QString opens; // "" when nothing opens
+    };
+    const Case cases[] = {
+        {"www.example.org/a?b=1", "https://www.example.org/a?b=1"},
+        {"http://example.org", "http://example.org"},
+        {"HTTPS://EXAMPLE.ORG/x", "HTTPS://EXAMPLE.ORG/x"},
+        {"https://", ""},
+        {"http://", ""},
+        {"httpfoo://x.org", ""},
+    };
+    for (const Case& c : cases) {
+        const auto url = linkTarget(c.matched);
+        EXPECT_EQ(url ? url->toString(QUrl::None) : QString(), c.opens.isEmpty() ? QString() : QUrl(c.opens).toString(QUrl::None))
+            << c.matched.toStdString();
+    }
+    const QList<TextPart> parts = splitLinks("see WWW.a.org and 1735689600000 <b>x</b>");
+    ASSERT_EQ(parts.size(), 3);
+    EXPECT_TRUE(parts[1].link);
+    EXPECT_EQ(parts[1].text, "WWW.a.org");
+    EXPECT_FALSE(parts[2].link); // a room number stays plain text
+}

@@ -1,0 +1,97 @@
+// Pictures of the room pages for a person to look at: written only when
+// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+#include "rooms_support.h"
+
+#include "screens/rooms/chat_screen.h"
+#include "screens/rooms/create_room_screen.h"
+#include "screens/rooms/message_list_view.h"
+#include "screens/rooms/rooms_screen.h"
+#include "screens/rooms/search_screen.h"
+#include "screens/rooms/study_room_card.h"
+#include "screens/rooms/study_rooms_list.h"
+#include "toolkit/fonts.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/theme.h"
+#include "utils/app_themes.h"
+
+#include <QCheckBox>
+#include <QDir>
+
+class RoomScreenshots : public RoomsTest {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
+        RoomsTest::SetUp();
+        QDir().mkpath(folder);
+        toolkit::loadFonts();
+        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
+    }
+    void save(const QString& name)
+    {
+        ProcessEventsFor(300);
+        window->grab().save(QDir(folder).filePath("rooms_" + name + ".png"));
+    }
+    QString folder;
+};
+
+TEST_F(RoomScreenshots, Pages)
+{
+    const QString now = dateOfSendText(cloud::Timestamp::now().toMicros() - 3600LL * 1000000);
+    const char* titles[] = {"Mathématiques", "Physique — ondes", "Philo du soir"};
+    for (int i = 0; i < 3; ++i) {
+        cloud::ValueMap room = roomData(1735689600000 + i, i ? "owner" : me, {"owner", me}, i == 2 ? QStringList{"x"} : QStringList{},
+                                        {}, titles[i]);
+        room.insert("avatarColor", QStringList({"0088cc", "9C27B0", "029E11"})[i]);
+        if (i < 2)
+            room.insert("lastmessage", cloud::ValueMap{{"content", i ? "On révise demain ?" : "Exercice 3 corrigé"},
+                                                       {"dateOfSend", now},
+                                                       {"uidOfSender", "owner"},
+                                                       {"viewers", cloud::ValueList{}}});
+        setDoc("study_rooms_france/" + QString::number(1735689600000 + i), room);
+    }
+    nav->push(new RoomsScreen(me, "FR", "FRANCE", "Me"));
+    save("01_my_rooms_fr");
+    nav->push(new StudyRoomsList2(me, "FR"));
+    save("02_discover_fr");
+
+    // A stranger's view of a room: the information sheet.
+    setDoc("study_rooms/1735689600009", roomData(1735689600009, "owner", {"owner", "a", "b"}, {}, {}, "رياضيات الباك"));
+    auto* lookup = new SearchScreen2(me, "DZ", "1735689600009");
+    nav->push(lookup);
+    ProcessEventsFor(100);
+    if (lookup->card())
+        lookup->card()->open();
+    save("03_lookup_info_sheet_dz");
+    nav->pop();
+
+    auto* form = new CreateRoomScreen("DZ");
+    nav->pushOverlay(form);
+    form->allSpecialitiesBox()->click();
+    save("04_create_room_dz");
+    nav->pop();
+
+    // The chat with a reply, a link and a picture.
+    StudyRoomService service(cloud::firestore(), me, "FR");
+    OutgoingMessage first;
+    first.text = "Qui a fait l'exercice 3 ? Le corrigé est sur www.example.org/bac";
+    const Message asked = cloud::blockingWait(
+        StudyRoomService(cloud::firestore(), "owner", "FR")
+            .sendMessage(StudyRoom::fromSnapshot(cloud::blockingWait(
+                             cloud::firestore()->doc("study_rooms_france/1735689600001").get())),
+                         first, "Amina"));
+    OutgoingMessage reply;
+    reply.text = "Moi ! Je l'envoie en photo.";
+    reply.repliedTo = asked;
+    reply.picturePath = pictureFile("page.png");
+    const StudyRoom room
+        = StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc("study_rooms_france/1735689600001").get()));
+    cloud::blockingWait(service.sendMessage(room, reply, "Me"));
+    auto* chat = new ChatScreen(room, "FR", "Me");
+    nav->push(chat);
+    WaitFor([&] { return chat->messageList()->bubbles().size() == 2; });
+    save("05_chat_fr");
+}
