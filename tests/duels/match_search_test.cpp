@@ -4,6 +4,7 @@
 #include "duel_fixture.h"
 
 #include "screens/challenges/match_search.h"
+#include "screens/challenges/question_round.h"
 #include "toolkit/clock.h"
 
 using namespace duel;
@@ -68,6 +69,38 @@ TEST_F(MatchSearchTest, ClaimedPlayerFollowsThePairingBetweenPasses)
     EXPECT_EQ(paired, QStringList{"bbb"});
     EXPECT_EQ(search.passesRun(), 0);
     EXPECT_FALSE(get("challenges/aaa_ROBOT").exists());
+}
+
+TEST_F(MatchSearchTest, AnOlderClientsPlainPairingBatchIsPlayed)
+{
+    clock = std::make_unique<toolkit::FakeClock>(QDateTime::currentDateTime());
+    toolkit::ScopedClock scoped(clock.get());
+    put("questions/q", {{"material", kMaths}, {"chapter", kPrior}, {"question", "q"},
+                        {"choices", Value(QStringList{"a"})}, {"correctAnswer", "a"}});
+    cloud::blockingWait(DuelStore(store).saveSelections("zzz", {{kMaths, {kPrior}}}));
+    MatchSearch search(client(3), "zzz");
+    QString opponent;
+    QObject::connect(&search, &MatchSearch::paired, [&](const QString& o) { opponent = o; });
+    search.start();
+    seconds(2);
+
+    // The older client's batch: the challenge without `pairedAt`, both players paired.
+    cloud::WriteBatch batch = store->batch();
+    batch.set(store->doc("challenges/zzz_aaa"),
+              {{"user1", "aaa"}, {"user2", "zzz"}, {"user1Score", 0}, {"user2Score", 0},
+               {"user1Selections", toValue({{kMaths, {kPrior}}})}, {"user2Selections", toValue({{kMaths, {kPrior}}})},
+               {"questions", cloud::ValueList{}}});
+    batch.update(store->doc("users/zzz"), {{"matchedWith", "aaa"}, {"online", false}});
+    cloud::blockingWait(batch.commit());
+    ASSERT_TRUE(drive([&] { return !opponent.isEmpty(); }));
+    EXPECT_EQ(opponent, QStringLiteral("aaa"));
+
+    QuestionRound round(client(4), "zzz", "aaa", "questions");
+    ASSERT_TRUE(round.isSelecting());
+    round.start();
+    ASSERT_TRUE(drive([&] { return round.phase() == QuestionRound::Phase::Playing; }));
+    EXPECT_TRUE(round.wroteQuestions());
+    EXPECT_EQ(get("challenges/zzz_aaa").data().value("start"), Value(true));
 }
 
 } // namespace
