@@ -4,6 +4,7 @@
 #include "duel_fixture.h"
 
 #include "screens/challenges/duel_store.h"
+#include "screens/challenges/match_search.h"
 
 #include <QCoreApplication>
 #include <QHash>
@@ -206,6 +207,21 @@ TEST_F(DuelStoreTest, SearchStartKeepsAClaimMadeSinceTheSubjectChoice)
     // Leaving now writes nothing either.
     EXPECT_EQ(cloud::blockingWait(steps.leave("aaa")), QStringLiteral("bbb"));
     EXPECT_EQ(user("aaa"), claimed);
+}
+
+TEST_F(DuelStoreTest, LeavingWhileTheSearchIsAnnouncedLeavesNoWaitingPlayer)
+{
+    for (quint32 seed = 0; seed < 20; ++seed) {
+        SCOPED_TRACE(seed);
+        cloud::blockingWait(DuelStore(store).saveSelections("aaa", {{kMaths, {kPrior}}}));
+        auto search = std::make_unique<MatchSearch>(client(seed), "aaa");
+        search->start();
+        for (quint32 turn = 0; turn < seed % 4; ++turn)
+            QCoreApplication::processEvents(); // the announcement is somewhere on its way
+        search.reset();                        // the player goes back
+        ASSERT_TRUE(drive([&] { return inFlight == 0; }));
+        EXPECT_EQ(user("aaa").value("online"), Value(false));
+    }
 }
 
 ValueMap bankQuestion(const QString& material, const QString& chapter, int n)

@@ -43,8 +43,14 @@ public:
     {
         Busy busy(m_inFlight);
         co_await turns();
+        if (m_failCommits > 0) {
+            --m_failCommits;
+            throw cloud::Error(QStringLiteral("unavailable"), QStringLiteral("The service is unavailable."));
+        }
         co_await m_inner->commit(writes, transactionId);
     }
+    // The next `n` commits fail as an unreachable service would.
+    void failNextCommits(int n) { m_failCommits = n; }
     QCoro::Task<QString> beginTransaction() override
     {
         Busy busy(m_inFlight);
@@ -88,6 +94,7 @@ private:
     std::shared_ptr<cloud::Firestore> m_inner;
     QRandomGenerator m_random;
     int* m_inFlight;
+    int m_failCommits = 0;
 };
 
 } // namespace testing_support

@@ -4,6 +4,7 @@
 
 #include "screens/challenges/duel_store.h"
 #include "screens/challenges/question_round.h"
+#include "common/log.h"
 #include "toolkit/clock.h"
 
 #include <QCoreApplication>
@@ -145,6 +146,46 @@ TEST_F(QuestionRoundTest, RobotRoundEndsWithTotalAndRobotPoints)
     EXPECT_LE(robot, 20);
     EXPECT_EQ(doc.value("user2Score"), Value(robot));
     EXPECT_EQ(user("aaa").value("totalscore"), Value(12));
+}
+
+TEST_F(QuestionRoundTest, FailedWritesAreRetriedOnceAndTheRoundGoesOn)
+{
+    patch("questions/q1", {{"chapter", "elsewhere"}}); // one question only
+    struct Case {
+        const char* name;
+        int failScore, failEnd;
+        qint64 points, total;
+        int logLines;
+    };
+    const QList<Case> cases = {
+        {"score write fails once", 1, 0, 2, 2, 1},
+        {"score write fails twice", 2, 0, 0, 0, 2},
+        {"end fails once", 0, 1, 2, 2, 1},
+        {"end fails twice", 0, 2, 2, 0, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cloud::blockingWait(store->doc("challenges/aaa_ROBOT").del());
+        searching("aaa");
+        ASSERT_TRUE(cloud::blockingWait(DuelStore(store).claimRobot("aaa")));
+        auto flaky = std::make_shared<testing_support::JitterStore>(project.openStore(), 7, &inFlight);
+        QuestionRound round(flaky, "aaa", "ROBOT", "questions");
+        bool finished = false;
+        QObject::connect(&round, &QuestionRound::finished, [&] { finished = true; });
+        round.start();
+        ASSERT_TRUE(drive([&] { return round.phase() == QuestionRound::Phase::Playing; }));
+        velnor::LogCapture log;
+        flaky->failNextCommits(c.failScore);
+        round.submitAnswer(QStringLiteral("right"));
+        ASSERT_TRUE(drive([&] { return inFlight == 0; }));
+        EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("aaaScore").toInt(0), c.points);
+        flaky->failNextCommits(c.failEnd);
+        clock.advanceMs(4'000);
+        ASSERT_TRUE(drive([&] { return finished && inFlight == 0; })) << "the round stalled";
+        EXPECT_EQ(user("aaa").value("totalscore").toInt(0), c.total);
+        EXPECT_EQ(log.lines().size(), c.logLines) << log.joined().toStdString();
+        EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("endROBOT"), Value(true));
+    }
 }
 
 TEST_F(QuestionRoundTest, EmptyPoolEndsBothSidesAtOnceWithNoPoints)

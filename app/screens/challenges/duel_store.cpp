@@ -194,7 +194,8 @@ QCoro::Task<> DuelStore::saveSelections(QString uid, Selections selections) cons
     for (const char* k : {"online", "selections", "matchedWith", "searchStartTime"})
         ordered.insert(key(k), data.value(key(k)));
     const cloud::DocumentReference ref = user(uid);
-    co_await ref.set(std::move(ordered), cloud::SetOptions{true});
+    const cloud::SetOptions merge{true};
+    co_await ref.set(std::move(ordered), merge);
 }
 
 QCoro::Task<QString> DuelStore::announceSearch(QString uid) const

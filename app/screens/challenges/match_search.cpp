@@ -46,8 +46,12 @@ void MatchSearch::leave()
 
 QCoro::Task<> MatchSearch::leaveSearch(DuelStore store, QString uid)
 {
-    auto step = [store, uid] { return store.leave(uid); };
-    co_await retriedOnce(QStringLiteral("Leaving the search failed"), step);
+    try {
+        auto step = [store, uid] { return store.leave(uid); };
+        co_await retriedOnce(QStringLiteral("Leaving the search failed"), step);
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Leaving the search failed: ") + velnor::currentExceptionText());
+    }
 }
 
 QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
@@ -60,8 +64,13 @@ QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
     } catch (...) {
         velnor::logLine(QStringLiteral("Announcing the search failed: ") + velnor::currentExceptionText());
     }
-    if (!self || !self->m_searching)
+    if (!self || !self->m_searching) {
+        // Left while the search was being announced: take it back, so that
+        // no "online" player without a client stays behind.
+        if (kept.isEmpty())
+            co_await leaveSearch(store, uid);
         co_return;
+    }
     self->m_announced = true;
     if (!kept.isEmpty()) {
         self->follow(kept);

@@ -107,7 +107,7 @@ void QuestionPage::buildQuestion()
     m_question->setObjectName(QStringLiteral("questionText"));
     m_question->setTextFormat(Qt::PlainText);
     m_question->setWordWrap(true);
-    m_question->setAlignment((m_variant.rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    m_question->setAlignment((m_variant.rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft) | Qt::AlignVCenter);
     m_question->setStyleSheet(QStringLiteral("font-size: 20px; font-weight: bold;"));
     column->addWidget(m_question);
     if (const cloud::Value* photo = q.find(QStringLiteral("photoUrl"))) {

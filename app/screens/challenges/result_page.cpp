@@ -40,7 +40,8 @@ ResultPage::ResultPage(const DuelVariant& variant, QString challengeId, QWidget*
 
     auto* back = new QToolButton;
     back->setObjectName(QStringLiteral("resultBack"));
-    back->setArrowType(variant.rightToLeft ? Qt::RightArrow : Qt::LeftArrow);
+    back->setText(variant.rightToLeft ? QStringLiteral("→") : QStringLiteral("←"));
+    back->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 22px; padding: 4px 8px; }"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &ResultPage::goBack);
     appBar()->setLeading(back);

@@ -87,7 +87,7 @@ void SubjectChoicePage::_setupMaterialsAndChapters()
 
 void SubjectChoicePage::buildList()
 {
-    const Qt::Alignment side = m_variant.rightToLeft ? Qt::AlignRight : Qt::AlignLeft;
+    const Qt::Alignment side = m_variant.rightToLeft ? Qt::AlignRight | Qt::AlignAbsolute : Qt::AlignLeft;
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("subjectChoiceList"));
     auto* outer = new QVBoxLayout(m_list);

@@ -54,6 +54,7 @@ WaitingPage::WaitingPage(const DuelVariant& variant, QString uid, QWidget* paren
     usually->setStyleSheet(QStringLiteral("color: white;"));
     usually->setAlignment(Qt::AlignCenter);
     usually->setWordWrap(true);
+    usually->setMinimumWidth(320);
     centre->addWidget(usually);
     mainColumn->addWidget(picture, 1);
     row->addWidget(main, 3);

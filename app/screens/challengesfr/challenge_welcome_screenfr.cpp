@@ -78,6 +78,12 @@ ChallengeWelcomeScreenfr::~ChallengeWelcomeScreenfr()
         m_ad->dispose();
 }
 
+void ChallengeWelcomeScreenfr::resizeEvent(QResizeEvent* event)
+{
+    toolkit::Scaffold::resizeEvent(event);
+    m_layer->setGeometry(rect());
+}
+
 void ChallengeWelcomeScreenfr::setLoading(bool on)
 {
     m_loading = on;

@@ -20,6 +20,9 @@ public:
     void _loadingAd();
     void _goToNextScreen();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     void setLoading(bool on);
 
