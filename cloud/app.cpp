@@ -1,6 +1,10 @@
 #include "cloud/app.h"
 
 #include "cloud/auth/local/local_auth.h"
+#include "cloud/auth/rest/rest_auth.h"
+#include "cloud/firestore/rest/rest_firestore.h"
+#include "cloud/rest/endpoints.h"
+#include "cloud/storage/rest/rest_storage.h"
 #include "cloud/firestore/local/local_firestore.h"
 #include "cloud/storage/local/local_storage.h"
 
@@ -11,6 +15,45 @@ std::shared_ptr<App>& slot()
 {
     static std::shared_ptr<App> app;
     return app;
+}
+
+// The file service takes the account's token as "Firebase <token>".
+class FileServiceAuthorizer : public rest::Authorizer {
+public:
+    explicit FileServiceAuthorizer(std::shared_ptr<rest::RestAuth> auth) : m_auth(std::move(auth)) {}
+    QCoro::Task<QByteArray> authorization(bool refresh) override { return m_auth->idToken(refresh); }
+
+private:
+    std::shared_ptr<rest::RestAuth> m_auth;
+};
+
+std::shared_ptr<App> cloudApp(Settings settings)
+{
+    const rest::Endpoints endpoints = rest::endpointsFor(settings);
+    if (settings.projectDir.isEmpty())
+        settings.projectDir = Settings::defaultProjectDir();
+    const CloudOptions& c = settings.cloud;
+    auto client = std::make_shared<rest::RestClient>(c.apiKey.toUtf8());
+
+    rest::AuthOptions authOptions;
+    authOptions.identityToolkit = endpoints.identityToolkit;
+    authOptions.secureToken = endpoints.secureToken;
+    authOptions.sessionFile = rest::RestAuth::sessionFileFor(settings.projectDir, c.projectId, settings.session);
+    auto auth = std::make_shared<rest::RestAuth>(client, authOptions);
+
+    rest::FirestoreOptions fsOptions;
+    fsOptions.baseUrl = endpoints.firestore;
+    fsOptions.projectId = c.projectId;
+    fsOptions.databaseId = c.databaseId;
+    fsOptions.documentPoll = std::chrono::milliseconds(c.documentPollMs);
+    fsOptions.queryPoll = std::chrono::milliseconds(c.queryPollMs);
+    auto fs = rest::RestFirestore::create(client, auth, fsOptions);
+
+    rest::StorageOptions storageOptions;
+    storageOptions.base = endpoints.storage;
+    storageOptions.bucket = c.storageBucket;
+    auto storage = rest::RestStorage::create(client, std::make_shared<FileServiceAuthorizer>(auth), storageOptions);
+    return std::make_shared<App>(std::move(settings), std::move(fs), std::move(auth), std::move(storage));
 }
 
 } // namespace
@@ -36,9 +79,11 @@ QCoro::Task<std::shared_ptr<App>> initializeApp(Settings settings)
         slot() = app;
         co_return app;
     }
-    if (settings.backend == QLatin1String("cloud"))
-        throw Error(QStringLiteral("core/not-supported"),
-                    QStringLiteral("The cloud back end is not available in this build; set [backend] kind=local."));
+    if (settings.backend == QLatin1String("cloud")) {
+        auto app = cloudApp(std::move(settings));
+        slot() = app;
+        co_return app;
+    }
     throw Error(QStringLiteral("core/invalid-settings"),
                 QStringLiteral("Unknown back end '%1' (expected local or cloud).").arg(settings.backend));
 }

@@ -28,9 +28,9 @@ private:
     std::shared_ptr<Storage> m_storage;
 };
 
-// Creates the default app for settings.backend ("local"; "cloud" fails with
-// Error("core/not-supported") until the cloud back end exists) and makes it
-// the default, replacing any earlier one.
+// Creates the default app for settings.backend ("local", or "cloud": the
+// cloud services over REST, see cloud/rest/endpoints.h for the settings it
+// needs) and makes it the default, replacing any earlier one.
 QCoro::Task<std::shared_ptr<App>> initializeApp(Settings settings);
 
 bool hasDefaultApp();

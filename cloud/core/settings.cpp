@@ -45,6 +45,23 @@ Settings Settings::fromFile(const QString& path)
     get("cloud/authDomain", s.cloud.authDomain);
     get("cloud/storageBucket", s.cloud.storageBucket);
     get("cloud/measurementId", s.cloud.measurementId);
+    get("cloud/databaseId", s.cloud.databaseId);
+    get("cloud/authEmulatorHost", s.cloud.authEmulatorHost);
+    get("cloud/firestoreEmulatorHost", s.cloud.firestoreEmulatorHost);
+    get("cloud/storageEmulatorHost", s.cloud.storageEmulatorHost);
+    auto getMs = [&](const char* key, int& field) {
+        const QString k = QString::fromLatin1(key);
+        if (!s.raw.contains(k))
+            return;
+        bool ok = false;
+        const int ms = s.raw.value(k).trimmed().toInt(&ok);
+        if (!ok || ms < 100)
+            throw Error(QStringLiteral("core/invalid-settings"),
+                        QStringLiteral("%1 must be a whole number of milliseconds, at least 100.").arg(k));
+        field = ms;
+    };
+    getMs("cloud/documentPollMs", s.cloud.documentPollMs);
+    getMs("cloud/queryPollMs", s.cloud.queryPollMs);
     get("cdn/storageHost", s.cdn.storageHost);
     get("cdn/zoneName", s.cdn.zoneName);
     get("cdn/accessKey", s.cdn.accessKey);

@@ -8,6 +8,8 @@
 //   [backend]  kind=local|cloud
 //   [local]    project=<folder>   session=<name of this client's session>
 //   [cloud]    apiKey appId messagingSenderId projectId authDomain storageBucket measurementId
+//              databaseId authEmulatorHost firestoreEmulatorHost storageEmulatorHost
+//              documentPollMs queryPollMs (kind=cloud needs apiKey, projectId and storageBucket)
 //   [cdn]      storageHost zoneName accessKey publicBaseUrl
 //              (storageHost is a host name reached over HTTPS, or a base address
 //              with its scheme; with host, zone and key set the zone is the storage
@@ -39,6 +41,11 @@ namespace cloud {
 
 struct CloudOptions {
     QString apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket, measurementId;
+    QString databaseId = QStringLiteral("(default)");
+    // Emulators of the services: "host:port" on the loopback interface, over plain http.
+    QString authEmulatorHost, firestoreEmulatorHost, storageEmulatorHost;
+    int documentPollMs = 1000; // listened documents are read this often
+    int queryPollMs = 2000;    // each listened query runs this often
 };
 
 struct CdnSettings {

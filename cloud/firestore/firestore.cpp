@@ -1,5 +1,6 @@
 #include "cloud/firestore/firestore.h"
 
+#include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
 
 namespace cloud {
@@ -73,6 +74,13 @@ DocumentReference Firestore::doc(const QString& path)
 }
 
 WriteBatch Firestore::batch() { return WriteBatch(shared_from_this()); }
+
+QCoro::Task<> Firestore::retryPause(int attempt)
+{
+    // Up to 20 ms, doubling with each attempt: other clients' commits get through.
+    const int cap = 20 << std::min(attempt - 1, 4);
+    co_await QCoro::sleepFor(std::chrono::milliseconds(QRandomGenerator::global()->bounded(cap + 1)));
+}
 
 bool detail::isRetryable(const Error& e) { return e.code() == QLatin1String("aborted"); }
 

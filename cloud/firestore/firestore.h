@@ -51,6 +51,8 @@ public:
                                                 ErrorCallback onError) = 0;
     virtual ListenerRegistration listenQuery(QuerySpec querySpec, QObject* context, QueryCallback onNext,
                                              ErrorCallback onError) = 0;
+    // The jittered pause before a transaction's next attempt (attempt: the one that failed).
+    virtual QCoro::Task<> retryPause(int attempt);
 };
 
 namespace detail {
@@ -92,6 +94,7 @@ QCoro::Task<T> runTransaction(std::shared_ptr<Firestore> fs, std::function<QCoro
         txn.rollback();
         if (!retry)
             std::rethrow_exception(failure);
+        co_await fs->retryPause(attempt);
     }
 }
 

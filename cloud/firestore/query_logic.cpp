@@ -107,6 +107,54 @@ const Value* fieldValue(const FieldPath& field, const QString& id, const ValueMa
     return field.lookup(data);
 }
 
+namespace {
+
+// The cloud's documented limits on filters, checked here so that a query
+// the cloud would refuse is refused by every back end.
+void checkFilterLimits(const QList<Filter>& filters, const QString& collectionPath)
+{
+    int notIn = 0, notEqual = 0, arrayContains = 0, arrayContainsAny = 0, in = 0;
+    for (const Filter& f : filters) {
+        const qsizetype n = f.value.isList() ? f.value.asList().size() : 0;
+        const qsizetype cap = f.op == FilterOp::NotIn ? 10 : 30;
+        if ((f.op == FilterOp::In || f.op == FilterOp::NotIn || f.op == FilterOp::ArrayContainsAny) && n > cap)
+            invalid(QStringLiteral("Invalid Query. '%1' filters support a maximum of %2 elements in the value "
+                                   "array.")
+                        .arg(filterOpText(f.op))
+                        .arg(cap));
+        notIn += f.op == FilterOp::NotIn;
+        notEqual += f.op == FilterOp::NotEqual;
+        arrayContains += f.op == FilterOp::ArrayContains;
+        arrayContainsAny += f.op == FilterOp::ArrayContainsAny;
+        in += f.op == FilterOp::In;
+        // A document-id filter compares full paths: a reference must name a document of this collection.
+        if (f.field.isDocumentId()) {
+            const ValueList values = f.value.isList() ? f.value.asList() : ValueList{f.value};
+            for (const Value& v : values) {
+                if (!v.isReference())
+                    continue;
+                const QString& p = v.asReference().path;
+                if (p.left(p.lastIndexOf(QLatin1Char('/'))) != collectionPath)
+                    invalid(QStringLiteral("Invalid query. When querying a collection by documentId(), the value "
+                                           "provided must be a document of that collection, but '%1' is not.")
+                                .arg(p));
+            }
+        }
+    }
+    if (notIn > 1 || (notIn && notEqual))
+        invalid(QStringLiteral("Invalid query. You cannot use more than one 'not-in' filter, or 'not-in' with '!='."));
+    if (notEqual > 1)
+        invalid(QStringLiteral("Invalid query. You cannot use more than one '!=' filter."));
+    if (notIn && (in || arrayContainsAny))
+        invalid(QStringLiteral("Invalid query. You cannot use 'not-in' filters with 'in' or 'array-contains-any' "
+                               "filters."));
+    if (arrayContains > 1 || arrayContainsAny > 1 || (arrayContains && arrayContainsAny))
+        invalid(QStringLiteral("Invalid query. You cannot use more than one 'array-contains' or "
+                               "'array-contains-any' filter."));
+}
+
+} // namespace
+
 NormalizedQuery normalize(const QuerySpec& querySpec)
 {
     NormalizedQuery q;
@@ -115,6 +163,7 @@ NormalizedQuery normalize(const QuerySpec& querySpec)
     if (q.limit && *q.limit <= 0)
         invalid(QStringLiteral("Invalid Query. Query limit (%1) is invalid. Limit must be positive.").arg(*q.limit));
 
+    checkFilterLimits(querySpec.filters, querySpec.collectionPath);
     std::optional<FieldPath> inequalityField;
     for (Filter f : querySpec.filters) {
         if (containsSentinel(f.value))

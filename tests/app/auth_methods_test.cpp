@@ -135,7 +135,7 @@ TEST_F(AuthMethodsTest, SignUpWritesTheWholeUserRecord)
     EXPECT_EQ(snap.get("wilaya"), Value("France"));
     EXPECT_EQ(snap.get("subscriptionType"), Value("free"));
     EXPECT_EQ(snap.get("subscriptionType2"), Value("free"));
-    EXPECT_EQ(snap.get("subscriptionExpiry"), Value(cloud::Timestamp::max()));
+    EXPECT_EQ(snap.get("subscriptionExpiry"), Value(cloud::Timestamp{cloud::Timestamp::kMaxSeconds, 999999000}));
     EXPECT_EQ(snap.get("hasAds"), Value(true));
     EXPECT_EQ(snap.get("verified"), Value(false));
     EXPECT_EQ(snap.get("followers"), Value(cloud::ValueList{}));

@@ -59,7 +59,9 @@ TEST(User, ToJsonHasTheTwentyThreeKeysInStoredOrder)
 TEST(User, FromSnapReadsBackWhatToJsonWrote)
 {
     const User u = User::fromSnap(stored(sample().toJson()));
-    EXPECT_TRUE(Value(u.toJson()) == Value(sample().toJson()));
+    ValueMap expected = sample().toJson();
+    expected.insert("subscriptionExpiry", cloud::Timestamp{cloud::Timestamp::kMaxSeconds, 999999000}); // stored to the microsecond
+    EXPECT_TRUE(Value(u.toJson()) == Value(expected));
 }
 
 TEST(User, FromSnapIsStrictExceptThatCreditMayBeReal)

@@ -46,7 +46,7 @@ TEST(Backoffice, ImportThenExportRoundTrips)
     EXPECT_TRUE(user.get("credit").isInteger());
     EXPECT_TRUE(user.get("rating").isReal());
     EXPECT_TRUE(user.get("token").isNull());
-    EXPECT_EQ(user.get("expiry").asTimestamp(), cloud::Timestamp::max());
+    EXPECT_EQ(user.get("expiry").asTimestamp(), (cloud::Timestamp{cloud::Timestamp::kMaxSeconds, 999999000}));
     EXPECT_EQ(user.get("avatar").asBytes(), QByteArray("\x00\x01\x02", 3));
     EXPECT_EQ(user.get("best").asReference().path, "posts/p1");
     EXPECT_EQ(user.data().keys().first(), "credit");

@@ -103,7 +103,9 @@ TEST(CloudApp, InitialisesTheLocalBackEnd)
             cloud::blockingWait(cloud::initializeApp(settings));
             ADD_FAILURE() << backend;
         } catch (const cloud::Error& e) {
-            EXPECT_EQ(e.code(), QString(backend) == "cloud" ? "core/not-supported" : "core/invalid-settings");
+            EXPECT_EQ(e.code(), "core/invalid-settings"); // the cloud needs its keys
+            if (QString(backend) == "cloud")
+                EXPECT_EQ(e.message(), "The cloud back end needs [cloud] apiKey, projectId, storageBucket.");
         }
     }
     EXPECT_FALSE(cloud::hasDefaultApp());

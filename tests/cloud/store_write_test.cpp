@@ -14,7 +14,7 @@ TEST_F(StoreTest, SetReplacesAndKeepsKeyOrderAndKinds)
     EXPECT_TRUE(snap.get("rating").isReal());
     EXPECT_TRUE(snap.get("none").isNull());
     EXPECT_FALSE(snap.contains("old"));
-    EXPECT_EQ(snap.get("expiry").asTimestamp(), Timestamp::max());
+    EXPECT_EQ(snap.get("expiry").asTimestamp(), (Timestamp{Timestamp::kMaxSeconds, 999999000})); // microseconds kept
     EXPECT_THROW(snap.get("old"), cloud::Error);
 }
 

@@ -195,7 +195,7 @@ TEST(Startup, ShowsTheFailureWhenTheCloudProjectCannotBeInitialised)
     } cases[] = {
         {"no cloud plug-in", false, QString(), "[core/no-plugin]"},
         {"settings file missing", true, std::nullopt, "[core/invalid-settings]"},
-        {"unavailable back end", true, QStringLiteral("[backend]\nkind=cloud\n"), "[core/not-supported]"},
+        {"cloud back end without its keys", true, QStringLiteral("[backend]\nkind=cloud\n"), "[core/invalid-settings]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,6 +41,7 @@ public:
         int status = 200;
         QByteArray body;
         bool hold = false; // never answer
+        QList<std::pair<QByteArray, QByteArray>> headers; // extra headers of the answer
     };
     using Handler = std::function<Reply(const Request&)>;
     using Answer = Reply;
@@ -124,8 +125,11 @@ private:
 
     static void send(QTcpSocket* socket, const Reply& reply)
     {
+        QByteArray extra;
+        for (const auto& [name, value] : reply.headers)
+            extra += name + ": " + value + "\r\n";
         socket->write("HTTP/1.1 " + QByteArray::number(reply.status) + " Answer\r\nContent-Type: application/json\r\n"
-                      + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
+                      + extra + "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\nConnection: close\r\n\r\n"
                       + reply.body);
         socket->disconnectFromHost();
     }

@@ -10,11 +10,7 @@ namespace {
 
 [[noreturn]] void invalid(const QString& message) { throw storeError(QStringLiteral("invalid-argument"), message); }
 
-struct Plan {
-    QList<std::pair<FieldPath, Value>> sets;   // plain values, in order
-    QList<FieldPath> deletes;
-    QList<std::pair<FieldPath, Sentinel>> transforms;
-};
+using Plan = WritePlan;
 
 void checkNoSentinelInList(const Value& v)
 {
@@ -164,15 +160,101 @@ Value transformed(const Value* current, const Sentinel& s, Timestamp commitTime)
     return Value();
 }
 
+void checkNoNestedList(const Value& v)
+{
+    if (v.isList()) {
+        for (const Value& e : v.asList()) {
+            if (e.isList())
+                invalid(QStringLiteral("Nested arrays are not supported: an array cannot directly hold an array."));
+            checkNoNestedList(e);
+        }
+    } else if (v.isMap()) {
+        for (const auto& [k, e] : v.asMap())
+            checkNoNestedList(e);
+    }
+}
+
+void checkValues(const Plan& p)
+{
+    for (const auto& [path, v] : p.sets)
+        checkNoNestedList(v);
+    for (const auto& [path, s] : p.transforms)
+        checkNoNestedList(Value(s.elements));
+}
+
+// Stored timestamps keep microseconds, as the cloud's do.
+void truncateTimestamps(Value& v)
+{
+    if (v.isTimestamp()) {
+        Timestamp t = v.asTimestamp();
+        if (t.nanos % 1000 != 0) {
+            t.nanos -= t.nanos % 1000;
+            v = t;
+        }
+    } else if (v.isList()) {
+        for (Value& e : v.listRef())
+            truncateTimestamps(e);
+    } else if (v.isMap()) {
+        for (auto& [k, e] : v.mapRef())
+            truncateTimestamps(e);
+    }
+}
+
+qint64 textSize(const QString& s) { return s.toUtf8().size() + 1; }
+
+qint64 nameSize(const QString& path)
+{
+    qint64 n = 16;
+    for (const QString& segment : path.split(QLatin1Char('/')))
+        n += textSize(segment);
+    return n;
+}
+
+qint64 valueSize(const Value& v)
+{
+    switch (v.type()) {
+    case Value::Type::Null:
+    case Value::Type::Boolean: return 1;
+    case Value::Type::Integer:
+    case Value::Type::Real:
+    case Value::Type::Timestamp: return 8;
+    case Value::Type::Text: return textSize(v.asText());
+    case Value::Type::Bytes: return v.asBytes().size();
+    case Value::Type::Reference: return nameSize(v.asReference().path);
+    case Value::Type::List: {
+        qint64 n = 0;
+        for (const Value& e : v.asList())
+            n += valueSize(e);
+        return n;
+    }
+    case Value::Type::Map: {
+        qint64 n = 0;
+        for (const auto& [k, e] : v.asMap())
+            n += textSize(k) + valueSize(e);
+        return n;
+    }
+    case Value::Type::Sentinel: return 0;
+    }
+    return 0;
+}
+
 } // namespace
 
-void validateWrite(const Write& write) { plan(write); }
+qint64 storedSize(const QString& path, const ValueMap& document)
+{
+    return nameSize(path) + valueSize(Value(document)) + 32;
+}
+
+void validateWrite(const Write& write) { checkValues(plan(write)); }
+
+WritePlan planWrite(const Write& write) { return plan(write); }
 
 std::optional<ValueMap> applyWrite(const std::optional<ValueMap>& old, const Write& w, Timestamp commitTime)
 {
     if (w.kind == Write::Kind::Delete)
         return std::nullopt;
     const Plan p = plan(w);
+    checkValues(p);
     ValueMap doc;
     if (w.kind == Write::Kind::Update) {
         if (!old)
@@ -187,6 +269,13 @@ std::optional<ValueMap> applyWrite(const std::optional<ValueMap>& old, const Wri
         path.remove(doc);
     for (const auto& [path, s] : p.transforms)
         path.set(doc, transformed(path.lookup(doc), s, commitTime));
+    for (auto& [k, v] : doc)
+        truncateTimestamps(v);
+    if (const qint64 size = storedSize(w.path, doc); size > kMaxDocumentSize)
+        invalid(QStringLiteral("Document '%1' cannot be written because its size (%2 bytes) exceeds the maximum "
+                               "allowed size of 1,048,576 bytes.")
+                    .arg(w.path)
+                    .arg(size));
     return doc;
 }
 

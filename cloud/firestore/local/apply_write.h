@@ -13,7 +13,21 @@ namespace cloud::local {
 // of a missing document and Error("invalid-argument") for misplaced transforms.
 std::optional<ValueMap> applyWrite(const std::optional<ValueMap>& old, const Write& write, Timestamp commitTime);
 
+// The size the cloud counts for a stored document, and its largest.
+constexpr qint64 kMaxDocumentSize = 1024 * 1024;
+qint64 storedSize(const QString& path, const ValueMap& document);
+
 // Checks a write's data without applying it (throws like applyWrite).
 void validateWrite(const Write& write);
+
+// What a set, merge or update writes: plain values by field path (a plain
+// set: its top-level keys, transforms' places held by null), the fields it
+// deletes, and the transforms, each in the data's order. Throws like applyWrite.
+struct WritePlan {
+    QList<std::pair<FieldPath, Value>> sets;
+    QList<FieldPath> deletes;
+    QList<std::pair<FieldPath, Sentinel>> transforms;
+};
+WritePlan planWrite(const Write& write);
 
 } // namespace cloud::local

@@ -44,6 +44,11 @@ void checkDocumentPath(const QString& path)
         ok = ok && !s.isEmpty() && s != QLatin1String(".") && s != QLatin1String("..");
     if (!ok)
         throw storeError(QStringLiteral("invalid-argument"), QStringLiteral("Invalid document path: %1").arg(path));
+    // Ids of the form __...__ are the cloud's own.
+    for (const QString& s : segments)
+        if (s.size() >= 4 && s.startsWith(QLatin1String("__")) && s.endsWith(QLatin1String("__")))
+            throw storeError(QStringLiteral("invalid-argument"),
+                             QStringLiteral("Resource id \"%1\" is invalid because it is reserved.").arg(s));
 }
 
 qint64 metaValue(Database& db, const char* key)
@@ -219,7 +224,7 @@ void LocalFirestore::commitNow(const QList<Write>& writes, const QString& transa
         } else {
             const qint64 seq = metaValue(*m_db, "commit_seq") + 1;
             setMetaValue(*m_db, "commit_seq", seq);
-            const Timestamp commitTime = Timestamp::now();
+            const Timestamp commitTime = Timestamp::fromMillis(Timestamp::now().toMillis()); // as the cloud's
             for (const Write& w : writes) {
                 const auto [collectionPath, id] = splitDocumentPath(w.path);
                 std::optional<ValueMap> before;
@@ -231,8 +236,8 @@ void LocalFirestore::commitNow(const QList<Write>& writes, const QString& transa
                         before = std::move(data);
                 }
                 const std::optional<ValueMap> after = applyWrite(before, w, commitTime);
-                if (!after && !before)
-                    continue;
+                if ((!after && !before) || (after && before && *after == *before))
+                    continue; // nothing changes: no new version, no snapshot
                 if (!pid)
                     pid = ensureCollection(collectionPath);
                 if (after) {

@@ -220,6 +220,8 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     // ---- ordered read ----
     const Order& first = q.orders.front();
     const bool desc = first.descending;
+    // The document id's own direction: the query may order it against the first order.
+    const bool idDesc = q.orders.back().descending;
     SqlBuilder b;
     if (hasOrderField) {
         b.add("SELECT row.id, d.data, d.version, row.vkey FROM index_entries row "
@@ -250,11 +252,12 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         if (q.start && !q.start->values.isEmpty()) {
             const QByteArray key = indexKey(q.start->values.front());
             if (q.explicitOrderCount() == 1 && q.start->values.size() == 2 && q.start->values[1].isText()) {
-                const char* op = desc ? (q.start->inclusive ? " AND (row.vkey, row.id) <= (?, ?)"
-                                                            : " AND (row.vkey, row.id) < (?, ?)")
-                                      : (q.start->inclusive ? " AND (row.vkey, row.id) >= (?, ?)"
-                                                            : " AND (row.vkey, row.id) > (?, ?)");
-                b.add(op).bindBlob(key).bind(q.start->values[1].asText());
+                // Past the value, or at it and past the id, each in its own direction.
+                b.add(desc ? " AND (row.vkey < ? OR (row.vkey = ? AND row.id " : " AND (row.vkey > ? OR (row.vkey = ? AND row.id ")
+                    .bindBlob(key)
+                    .bindBlob(key);
+                b.add(idDesc ? (q.start->inclusive ? "<= ?))" : "< ?))") : (q.start->inclusive ? ">= ?))" : "> ?))"))
+                    .bind(q.start->values[1].asText());
             } else {
                 b.add(desc ? " AND row.vkey <= ?" : " AND row.vkey >= ?").bindBlob(key);
             }
@@ -262,7 +265,8 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         if (q.end && !q.end->values.isEmpty())
             b.add(desc ? " AND row.vkey >= ?" : " AND row.vkey <= ?").bindBlob(indexKey(q.end->values.front()));
         addIndexChecks(b, equalities);
-        b.add(desc ? " ORDER BY row.vkey DESC, row.id DESC" : " ORDER BY row.vkey, row.id");
+        b.add(desc ? " ORDER BY row.vkey DESC" : " ORDER BY row.vkey");
+        b.add(idDesc ? ", row.id DESC" : ", row.id");
     } else {
         b.add("SELECT row.id, row.data, row.version FROM documents row WHERE row.pid = ?").bind(pid);
         if (q.start && !q.start->values.isEmpty() && q.start->values.front().isText()) {

@@ -1,0 +1,113 @@
+#pragma once
+// The document store of the cloud back end over the service's REST API.
+// Queries are checked as the local store checks them before anything is
+// sent; transactions are optimistic (reads remember each document's update
+// time, the commit carries them as preconditions and verifies documents only
+// read); listeners poll, since REST has no live stream: the listened
+// documents in one batch read per documentPoll, each distinct query once per
+// queryPoll, never two polls of one kind at a time, and at once after this
+// client's own commits.
+#include "cloud/firestore/firestore.h"
+#include "cloud/firestore/query_logic.h"
+#include "cloud/firestore/rest/rest_codec.h"
+#include "cloud/rest/rest_client.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QTimer>
+
+#include <map>
+
+namespace cloud::rest {
+
+struct FirestoreOptions {
+    QString baseUrl = QStringLiteral("https://firestore.googleapis.com"); // or http://127.0.0.1:<port>
+    QString projectId;
+    QString databaseId = QStringLiteral("(default)");
+    milliseconds documentPoll{1000};
+    milliseconds queryPoll{2000};
+};
+
+class RestFirestore : public Firestore {
+public:
+    static std::shared_ptr<RestFirestore> create(std::shared_ptr<RestClient> client,
+                                                 std::shared_ptr<Authorizer> authorizer, FirestoreOptions options);
+    ~RestFirestore() override;
+
+    QCoro::Task<DocumentSnapshot> getDocument(QString path, QString transactionId) override;
+    QCoro::Task<QuerySnapshot> runQuery(QuerySpec querySpec) override;
+    QCoro::Task<qint64> runCount(QuerySpec querySpec) override;
+    QCoro::Task<> commit(QList<Write> writes, QString transactionId) override;
+    QCoro::Task<QString> beginTransaction() override;
+    void rollback(const QString& transactionId) override;
+    ListenerRegistration listenDocument(QString path, QObject* context, DocumentCallback onNext,
+                                        ErrorCallback onError) override;
+    ListenerRegistration listenQuery(QuerySpec querySpec, QObject* context, QueryCallback onNext,
+                                     ErrorCallback onError) override;
+
+    QCoro::Task<> retryPause(int attempt) override;
+
+    const DocumentNames& names() const { return m_names; }
+
+private:
+    RestFirestore(std::shared_ptr<RestClient> client, std::shared_ptr<Authorizer> authorizer,
+                  FirestoreOptions options);
+
+    struct Listener {
+        quint64 id = 0;
+        bool isQuery = false;
+        QString docPath;
+        QuerySpec querySpec;
+        QByteArray queryKey; // the query's JSON: listeners of one query share its polls
+        bool hasContext = false;
+        QPointer<QObject> context;
+        QMetaObject::Connection contextConnection;
+        DocumentCallback onDocument;
+        QueryCallback onQuery;
+        ErrorCallback onError;
+        bool delivered = false;
+        QByteArray signature;
+    };
+
+    QUrl url(const QString& resource, const char* verb = nullptr) const;
+    QCoro::Task<http::Response> post(QUrl url, QByteArray body, bool resendable, bool write);
+    QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> batchGet(QStringList paths);
+    QCoro::Task<QList<RestDocument>> queryDocuments(NormalizedQuery q);
+
+    ListenerRegistration addListener(std::shared_ptr<Listener> listener);
+    void removeListener(quint64 id);
+    void schedulePoll(bool documents, bool queries);
+    QCoro::Task<> pollDocuments();
+    QCoro::Task<> pollQueries();
+    void deliverError(const std::shared_ptr<Listener>& l, const Error& e);
+    // A poll that got no answer keeps its listeners; the outage is logged once.
+    void pollFailed(QTimer& timer, milliseconds normal);
+    void pollSucceeded(QTimer& timer, milliseconds normal);
+
+    std::shared_ptr<RestClient> m_client;
+    std::shared_ptr<Authorizer> m_authorizer;
+    FirestoreOptions m_options;
+    DocumentNames m_names;
+
+    // transaction id -> document path -> update time read ("" when missing)
+    QHash<QString, QHash<QString, QString>> m_transactions;
+
+    std::unique_ptr<QObject> m_context;
+    QTimer m_documentTimer;
+    QTimer m_queryTimer;
+    bool m_documentPollRunning = false;
+    bool m_queryPollRunning = false;
+    bool m_documentPollAgain = false;
+    bool m_queryPollAgain = false;
+    bool m_outage = false;
+    std::map<quint64, std::shared_ptr<Listener>> m_listeners;
+    quint64 m_nextListenerId = 1;
+};
+
+// Store failures of an answer, by its error.status (never by its text).
+Error storeFailure(const http::Response& answer, const QString& documentPath = {});
+// The failure of a call that got no answer; `write`: a write nothing of
+// which was applied (or, mayHaveArrived, perhaps applied).
+Error unavailableFailure(bool write, bool mayHaveArrived);
+
+} // namespace cloud::rest

@@ -1,0 +1,98 @@
+#pragma once
+// A document store of either back end for one test: "local" (a fresh local
+// project) or "cloud" (the REST client on the Firestore emulator named by
+// FIRESTORE_EMULATOR_HOST, a project of its own per test, with the
+// emulator's administrator token). Cloud cases skip when no emulator answers.
+#include "temp_project.h"
+
+#include "cloud/core/wait.h"
+#include "cloud/firestore/rest/rest_firestore.h"
+
+#include <QRandomGenerator>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+using cloud::FieldValue;
+using cloud::Timestamp;
+using cloud::Value;
+using cloud::ValueList;
+using cloud::ValueMap;
+
+class AdminToken : public cloud::rest::Authorizer {
+public:
+    QCoro::Task<QByteArray> authorization(bool) override { co_return QByteArrayLiteral("Bearer owner"); }
+};
+
+inline QString firestoreEmulatorHost()
+{
+    const QString host = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
+    if (host.isEmpty())
+        return {};
+    QTcpSocket probe;
+    const qsizetype colon = host.lastIndexOf(QLatin1Char(':'));
+    probe.connectToHost(host.left(colon), quint16(host.mid(colon + 1).toUInt()));
+    return probe.waitForConnected(1000) ? host : QString();
+}
+
+class BackEndTest : public ::testing::TestWithParam<const char*> {
+protected:
+    testing_support::TempProject project;
+    std::shared_ptr<cloud::Firestore> store;
+    QString cloudProject;
+
+    bool isCloud() const { return QLatin1String(GetParam()) == QLatin1String("cloud"); }
+
+    void SetUp() override
+    {
+        if (!isCloud()) {
+            store = project.openStore();
+            return;
+        }
+        const QString host = firestoreEmulatorHost();
+        if (host.isEmpty())
+            GTEST_SKIP() << "The Firestore emulator is not reachable (FIRESTORE_EMULATOR_HOST="
+                         << qEnvironmentVariable("FIRESTORE_EMULATOR_HOST").toStdString()
+                         << "); start it with scripts/cloud-emulators start";
+        cloudProject = QStringLiteral("demo-velnor-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+        store = openCloudStore();
+    }
+
+    // Another client of the same project (on the cloud: a second REST client).
+    std::shared_ptr<cloud::Firestore> openCloudStore()
+    {
+        cloud::rest::FirestoreOptions o;
+        o.baseUrl = QStringLiteral("http://") + qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
+        o.projectId = cloudProject;
+        o.documentPoll = std::chrono::milliseconds(100);
+        o.queryPoll = std::chrono::milliseconds(100);
+        return cloud::rest::RestFirestore::create(std::make_shared<cloud::rest::RestClient>(QByteArray()),
+                                                  std::make_shared<AdminToken>(), o);
+    }
+    std::shared_ptr<cloud::Firestore> openAnother() { return isCloud() ? openCloudStore() : project.openStore(); }
+
+    cloud::DocumentSnapshot get(const QString& path) { return cloud::blockingWait(store->doc(path).get()); }
+    void set(const QString& path, ValueMap data, cloud::SetOptions options = {})
+    {
+        cloud::blockingWait(store->doc(path).set(std::move(data), options));
+    }
+    QStringList ids(const cloud::Query& q)
+    {
+        QStringList out;
+        for (const auto& d : cloud::blockingWait(q.get()).docs())
+            out << d.id();
+        return out;
+    }
+    template <typename F>
+    QString failureOf(F call)
+    {
+        try {
+            call();
+        } catch (const cloud::Error& e) {
+            return e.code();
+        }
+        return {};
+    }
+};
+
+inline std::string backEndName(const ::testing::TestParamInfo<const char*>& info) { return info.param; }
