@@ -266,6 +266,8 @@ void run(int docs, int reps, const QString& dir)
     row("page after a cursor", docs, afterStore, afterBare);
     row("write one document", docs, writeStore, writeBare);
     row("transaction (read+update)", docs, txnStore, txnBare);
+    std::printf("ratio of a page of 15 after a cursor, store to bare SQLite (medians): %.2f (target: at most 2)\n",
+                afterBare.median > 0 ? afterStore.median / afterBare.median : 0.0);
 }
 
 } // namespace

@@ -103,5 +103,6 @@ std::shared_ptr<Storage> storage() { return defaultApp()->storage(); }
 Settings settings() { return defaultApp()->settings(); }
 
 void resetDefaultApp() { slot().reset(); }
+void setDefaultApp(std::shared_ptr<App> app) { slot() = std::move(app); }
 
 } // namespace cloud

@@ -43,5 +43,7 @@ Settings settings();
 
 // Forgets the default app (its clients close when the last user lets go).
 void resetDefaultApp();
+// Makes `app` the default (for clients wrapped by tests).
+void setDefaultApp(std::shared_ptr<App> app);
 
 } // namespace cloud

@@ -8,6 +8,12 @@ function(velnor_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
+  # A sanitizer build runs every test program but those it leaves out (built
+  # only on request, never registered).
+  if(VELNOR_SANITIZE AND T_NAME IN_LIST VELNOR_SANITIZE_SKIP)
+    set_target_properties(${T_NAME} PROPERTIES EXCLUDE_FROM_ALL ON)
+    return()
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()

@@ -1,6 +1,7 @@
 #include "toolkit/dialogs.h"
 
 #include "toolkit/navigator.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 
 #include <QHBoxLayout>
@@ -29,7 +30,7 @@ QWidget* buildDialogCard(const DialogOptions& options)
     layout->setContentsMargins(24, 24, 24, 16);
     layout->setSpacing(16);
     if (!options.title.isEmpty()) {
-        auto* title = new QLabel(options.title, card);
+        auto* title = textLabel(options.title, card);
         title->setObjectName(QStringLiteral("dialogTitle"));
         title->setWordWrap(true);
         QFont f = title->font();
@@ -38,7 +39,7 @@ QWidget* buildDialogCard(const DialogOptions& options)
         layout->addWidget(title);
     }
     if (!options.text.isEmpty()) {
-        auto* text = new QLabel(options.text, card);
+        auto* text = textLabel(options.text, card);
         text->setObjectName(QStringLiteral("dialogText"));
         text->setWordWrap(true);
         layout->addWidget(text);

@@ -7,6 +7,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace toolkit {
 namespace {
 
@@ -62,9 +64,17 @@ Navigator::Navigator(QWidget* parent)
 Navigator::~Navigator()
 {
     allNavigators().removeAll(this);
-    // Awaiting callers are not resumed: their screens go away with us.
-    for (Route& r : m_routes)
-        delete r.result;
+    // The routes' widgets go first, so that a caller resumed below finds its
+    // screen gone; then every caller awaiting a route is resumed with a null
+    // result, so that its coroutine finishes instead of waiting for ever.
+    const QList<Route> routes = std::exchange(m_routes, {});
+    for (const Route& r : routes) {
+        if (r.overlay)
+            delete r.barrier.data();
+        delete r.widget.data();
+    }
+    for (const Route& r : routes)
+        finishRoute(r, QVariant()); // resumes them from the event loop
 }
 
 Navigator* Navigator::root()
@@ -80,7 +90,9 @@ Navigator* Navigator::of(const QWidget* context)
         if (auto* nav = qobject_cast<Navigator*>(const_cast<QWidget*>(w)); nav && nav != context)
             return nav;
     }
-    return root();
+    // A navigator outside any other holds itself; a page that was removed (or
+    // was never pushed) has none.
+    return qobject_cast<Navigator*>(const_cast<QWidget*>(context));
 }
 
 Navigator::Route Navigator::makePage(QWidget* page)

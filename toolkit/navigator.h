@@ -16,6 +16,8 @@ namespace toolkit {
 
 class RouteResult;
 
+// When a navigator goes away, the callers awaiting its routes (pushForResult,
+// showOverlay, dialogs) are resumed with a null result after its pages are gone.
 class Navigator : public QWidget {
     Q_OBJECT
 public:
@@ -24,8 +26,9 @@ public:
     explicit Navigator(QWidget* parent = nullptr);
     ~Navigator() override;
 
-    // The navigator that holds `context` (its nearest ancestor); when there is
-    // none, the root navigator.
+    // The navigator that holds `context` (its nearest ancestor); a navigator
+    // held by none is its own. Null for a page that was removed or never
+    // pushed: callers check, and never fall back to another navigator.
     static Navigator* of(const QWidget* context);
     // The first navigator created that still exists.
     static Navigator* root();

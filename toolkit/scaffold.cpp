@@ -1,6 +1,7 @@
 #include "toolkit/scaffold.h"
 
 #include "toolkit/navigator.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 
 #include <QAbstractButton>
@@ -17,7 +18,7 @@ AppBar::AppBar(QWidget* parent)
     : QWidget(parent)
     , m_layout(new QHBoxLayout(this))
     , m_back(new QToolButton(this))
-    , m_title(new QLabel(this))
+    , m_title(textLabel(QString(), this))
     , m_actions(new QHBoxLayout)
 {
     setObjectName(QStringLiteral("appBar"));

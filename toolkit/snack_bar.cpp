@@ -1,6 +1,7 @@
 #include "toolkit/snack_bar.h"
 
 #include "toolkit/navigator.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 
 #include <QHBoxLayout>
@@ -25,7 +26,7 @@ class SnackBarHost : public QWidget {
 public:
     explicit SnackBarHost(QWidget* host)
         : QWidget(host)
-        , m_label(new QLabel(this))
+        , m_label(textLabel(QString(), this))
     {
         setObjectName(QStringLiteral("snackBar"));
         m_label->setObjectName(QStringLiteral("snackBarText"));

@@ -6,6 +6,7 @@
 #include "toolkit/theme.h"
 
 #include "toolkit/progress_indicator.h"
+#include "toolkit/text_label.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -35,7 +36,7 @@ QWidget* progressPage(QWidget* parent)
 
 QWidget* centredText(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = toolkit::textLabel(text, parent);
     label->setObjectName(QStringLiteral("shellMessage"));
     label->setAlignment(Qt::AlignCenter);
     return label;

@@ -15,26 +15,20 @@ UrlLauncherService* service()
         QString::fromLatin1(UrlLauncherService::kServiceName));
 }
 
-bool wellFormed(const QUrl& url)
-{
-    return url.isValid() && !url.isRelative() && !url.scheme().isEmpty()
-        && (!url.isLocalFile() || !url.toLocalFile().isEmpty());
-}
-
 } // namespace
 
 bool canLaunch(const QUrl& url)
 {
     if (UrlLauncherService* plugin = service())
         return plugin->canLaunch(url);
-    return wellFormed(url);
+    return UrlLauncherService::isAllowed(url);
 }
 
 bool launch(const QUrl& url)
 {
     if (UrlLauncherService* plugin = service())
         return plugin->launch(url);
-    if (!wellFormed(url))
+    if (!UrlLauncherService::isAllowed(url))
         return false;
     return QDesktopServices::openUrl(url);
 }

@@ -4,6 +4,8 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
+
 namespace cloud::local {
 
 void throwSqlError(sqlite3* db, int rc, const char* context)
@@ -131,7 +133,6 @@ Database::Database(const QString& path) : m_path(path)
 Database::~Database()
 {
     m_cache.clear();
-    m_textCache.clear();
     if (m_db)
         sqlite3_close(m_db);
 }
@@ -156,19 +157,17 @@ Statement Database::prepare(const char* sql)
 
 Statement& Database::cached(const char* sql)
 {
-    auto it = m_cache.find(sql);
-    if (it == m_cache.end())
-        it = m_cache.insert(sql, std::make_shared<Statement>(prepare(sql)));
-    Statement& s = **it;
-    s.reset();
-    return s;
+    // Looked up by the text it points to (no copy); two texts that happen to
+    // sit at one address in turn never share a statement.
+    return cached(QByteArray::fromRawData(sql, qsizetype(std::strlen(sql))));
 }
 
 Statement& Database::cached(const QByteArray& sql)
 {
-    auto it = m_textCache.find(sql);
-    if (it == m_textCache.end()) {
-        it = m_textCache.insert(sql, std::make_shared<Statement>(prepare(sql.constData())));
+    auto it = m_cache.find(sql);
+    if (it == m_cache.end()) {
+        const QByteArray key(sql.constData(), sql.size()); // a deep copy: the caller's buffer may go
+        it = m_cache.insert(key, std::make_shared<Statement>(prepare(key.constData())));
     }
     Statement& s = **it;
     s.reset();
@@ -205,7 +204,8 @@ void Database::migrate(const QList<const char*>& migrations)
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db)
 {
-    m_db.exec(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN");
+    // Prepared once: a store read opens and commits one of these every time.
+    m_db.cached(mode == Mode::Immediate ? "BEGIN IMMEDIATE" : "BEGIN").run();
 }
 
 Transaction::~Transaction()
@@ -216,7 +216,7 @@ Transaction::~Transaction()
 
 void Transaction::commit()
 {
-    m_db.exec("COMMIT");
+    m_db.cached("COMMIT").run();
     m_open = false;
 }
 

@@ -57,7 +57,7 @@ public:
 
     const QString& path() const { return m_path; }
     void exec(const char* sql);
-    // A statement kept for reuse (reset before it is returned).
+    // A statement kept for reuse, found by its text (reset before it is returned).
     Statement& cached(const char* sql);
     Statement& cached(const QByteArray& sql); // for statements assembled from fixed fragments
     Statement prepare(const char* sql);
@@ -75,8 +75,7 @@ public:
 private:
     QString m_path;
     sqlite3* m_db = nullptr;
-    QHash<const char*, std::shared_ptr<Statement>> m_cache;
-    QHash<QByteArray, std::shared_ptr<Statement>> m_textCache;
+    QHash<QByteArray, std::shared_ptr<Statement>> m_cache; // keyed by the statement's text
 };
 
 // BEGIN ... COMMIT, rolled back when destroyed without commit().

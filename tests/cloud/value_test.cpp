@@ -138,8 +138,9 @@ TEST(Timestamp, IsoTexts)
     for (const Case& c : cases) {
         const auto parsed = Timestamp::fromIsoString(QString::fromLatin1(c.text));
         EXPECT_EQ(parsed.has_value(), c.expected.has_value()) << c.text;
-        if (parsed && c.expected)
+        if (parsed && c.expected) {
             EXPECT_EQ(*parsed, *c.expected) << c.text;
+        }
     }
     const Timestamp t{1709209800, 120000000};
     EXPECT_EQ(t.toIsoString(), "2024-02-29T12:30:00.120Z");

@@ -138,6 +138,29 @@ TEST(NotificationTexts, MessagesAreShownInArabic)
     EXPECT_EQ(NotificationWidget::buildSubtitle("reply_message"), QString());
 }
 
+TEST(NotificationTexts, MarkupInAMessageIsShownAsItsCharacters)
+{
+    const char* const messages[] = {
+        "<img src=x>",
+        "<b>Amina</b> commented on your post: <a href=\"https://example.com\">see</a>",
+        "New message in room: <i>maths</i>",
+    };
+    for (const char* message : messages) {
+        SCOPED_TRACE(message);
+        NotificationItem item;
+        item.type = QStringLiteral("comment");
+        item.message = QString::fromUtf8(message);
+        NotificationWidget row(item, QStringLiteral("DZ"), QStringLiteral("fr"));
+        auto* title = row.findChild<QLabel*>(QStringLiteral("notificationTitle"));
+        ASSERT_NE(title, nullptr);
+        EXPECT_EQ(title->textFormat(), Qt::PlainText);
+        EXPECT_TRUE(title->text().endsWith(NotificationWidget::getTranslatedMessage(item.message)));
+        EXPECT_TRUE(title->text().contains(QLatin1Char('<'))) << "the characters stay";
+        for (QLabel* label : row.findChildren<QLabel*>())
+            EXPECT_NE(label->textFormat(), Qt::RichText) << label->objectName().toStdString();
+    }
+}
+
 TEST_F(NotificationsFixture, PagesOfTenLoadOneAtATimeAndStopAtTheEnd)
 {
     // Pages arrive a little later, as from a remote store, and are counted.

@@ -47,10 +47,12 @@ protected:
         settings.links.linksPage = QStringLiteral("https://links.example/velnor");
         app = project.makeDefaultApp(settings);
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &urls, "open");
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &urls, "open");
     }
     void TearDown() override
     {
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         ShellFixture::TearDown();
     }
     QWidget* dialog() const
@@ -134,6 +136,8 @@ TEST_F(GateFixture, EachShellBlocksWithItsOwnDialogThatCannotBeDismissed)
          "MA", "طالب ثانية باك", true, arabicProgram, "تحديث", "https://example.com/new"},
         {"wide, withdrawn for teachers", R"("v": {"version": "1.0.94", "DZTeacher": false, "LinkP": "https://example.com/t"})",
          "DZ", kTeacher, true, arabicProgram, "تحديث", "https://example.com/t"},
+        {"wide, withdrawn, a link outside the web", R"("v": {"version": "1.0.94", "DZ": false, "LinkP": "file:///etc/passwd"})",
+         "DZ", kStudent, true, arabicProgram, "تحديث", ""},
         {"wide, withdrawn, no link", R"("v": {"version": "1.0.94", "FR": false})", "FR", "enseignant", true, french,
          "Mise à jour", ""},
         {"wide, out of service", R"("v": {"version": "1.0.94", "work": false})", "FR", "enseignant", true, french,

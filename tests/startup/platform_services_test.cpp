@@ -43,9 +43,14 @@ TEST(PlatformServices, LinksGoThroughTheUrlLauncherPluginWhenItIsRegistered)
         bool withPlugin;
     } cases[] = {
         {"https://example.com/folder", true, true},
+        {"HTTP://Example.com", true, true},
         {"tel:+213550000000", true, true},
-        {"ftp://example.com/file", true, false},     // the plug-in opens web, telephone and mail links only
-        {"file:///etc/passwd", true, false},
+        {"mailto:contact@example.com", true, true},
+        {"ftp://example.com/file", false, false},     // web, telephone and mail links only, with or without the plug-in
+        {"file:///etc/passwd", false, false},
+        {"javascript:alert(1)", false, false},
+        {"https:///no-host", false, false},
+        {"tel:", false, false},
         {"relative/path", false, false},
     };
     for (const auto& c : cases) {
@@ -56,6 +61,13 @@ TEST(PlatformServices, LinksGoThroughTheUrlLauncherPluginWhenItIsRegistered)
         EXPECT_EQ(url_launcher::canLaunch(url), c.withPlugin);
         if (!c.withPlugin) {
             EXPECT_FALSE(url_launcher::launch(url)) << "refused links are not opened";
+        }
+    }
+    for (const auto& c : cases) {
+        if (!c.withoutPlugin) {
+            SCOPED_TRACE(c.address);
+            EXPECT_FALSE(url_launcher::launch(QUrl(QString::fromLatin1(c.address))))
+                << "refused links are not opened without the plug-in either";
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using toolkit::Navigator;
 
 namespace {
@@ -148,4 +150,59 @@ TEST_F(NavigatorFixture, SnackBarsQueueAndRecordTheirTexts)
     auto* label = nav.findChild<QLabel*>("snackBarText");
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->text(), "first");
+}
+
+TEST_F(NavigatorFixture, ARemovedPageHasNoNavigator)
+{
+    QPointer<QWidget> a = page("a");
+    auto* inner = new QLabel(a);
+    nav.push(a);
+    EXPECT_EQ(Navigator::of(inner), &nav);
+    EXPECT_EQ(Navigator::of(&nav), &nav) << "a navigator held by none is its own";
+
+    nav.pop();
+    ASSERT_FALSE(a.isNull()) << "deleted later, so a caller can still ask";
+    EXPECT_EQ(Navigator::of(a), nullptr) << "never silently another navigator";
+    EXPECT_EQ(Navigator::of(inner), nullptr);
+
+    QLabel never("never pushed");
+    EXPECT_EQ(Navigator::of(&never), nullptr);
+    toolkit::showSnackBar(inner, "after the leave"); // no navigator to show it in: no crash
+}
+
+TEST(NavigatorLifetime, CallersAwaitingRoutesResumeWhenTheNavigatorGoesAway)
+{
+    // Each way of awaiting a route, left waiting when its navigator is deleted.
+    const struct {
+        const char* name;
+        std::function<QCoro::Task<QVariant>(Navigator*)> await;
+    } cases[] = {
+        {"page for a result", [](Navigator* n) { return n->pushForResult(new QLabel("page")); }},
+        {"overlay", [](Navigator* n) { return n->showOverlay(new QLabel("overlay")); }},
+        {"dialog", [](Navigator* n) -> QCoro::Task<QVariant> {
+             const bool confirmed = co_await toolkit::showConfirmDialog(n, "t", "x", "yes", "no");
+             co_return QVariant(confirmed);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* nav = new Navigator;
+        nav->push(page("home"));
+        nav->show();
+        bool finished = false;
+        QVariant result = QString("unset");
+        QPointer<QWidget> shown;
+        auto waiter = [](QCoro::Task<QVariant> task, bool* done, QVariant* out) -> QCoro::Task<> {
+            *out = co_await std::move(task);
+            *done = true;
+        };
+        auto running = waiter(c.await(nav), &finished, &result);
+        shown = nav->top();
+        ASSERT_FALSE(finished);
+        delete nav;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return finished; }, 2000)) << "the waiting coroutine ran to its end";
+        EXPECT_TRUE(shown.isNull()) << "the route's widget went before the caller resumed";
+        EXPECT_TRUE(result.isNull() || result == QVariant(false));
+        QCoro::waitFor(running);
+    }
 }

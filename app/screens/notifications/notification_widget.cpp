@@ -6,6 +6,7 @@
 #include "screens/profile/post_screen.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 #include "utils/material_icons.h"
 
@@ -62,9 +63,9 @@ NotificationWidget::NotificationWidget(NotificationItem item, QString countryCod
     , m_isRead(m_item.isRead)
     , m_card(new QWidget(this))
     , m_icon(new QLabel(m_card))
-    , m_title(new QLabel(m_card))
-    , m_subtitle(new QLabel(m_card))
-    , m_age(new QLabel(m_card))
+    , m_title(toolkit::textLabel(QString(), m_card))
+    , m_subtitle(toolkit::textLabel(QString(), m_card))
+    , m_age(toolkit::textLabel(QString(), m_card))
 {
     setObjectName(QStringLiteral("NotificationWidget"));
     setLayoutDirection(Qt::RightToLeft);

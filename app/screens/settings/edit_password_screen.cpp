@@ -71,6 +71,6 @@ QCoro::Task<> EditPasswordScreen::_updatePassword()
         co_return;
     showSnackBar(this, QStringLiteral("Password updated successfully"));
     toolkit::Navigator* nav = toolkit::Navigator::of(this);
-    if (nav->top() == this)
+    if (nav && nav->top() == this)
         nav->pop();
 }

@@ -56,6 +56,6 @@ QCoro::Task<> EditUsernameScreen::_updateUsername()
         co_return;
     showSnackBar(this, QStringLiteral("Username updated successfully"));
     toolkit::Navigator* nav = toolkit::Navigator::of(this);
-    if (nav->top() == this)
+    if (nav && nav->top() == this)
         nav->pop();
 }

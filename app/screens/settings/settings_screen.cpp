@@ -39,17 +39,22 @@ SettingsScreen::SettingsScreen(QString country, QString language)
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
-    auto nav = [this] { return toolkit::Navigator::of(this); };
+    auto push = [this](auto make) {
+        return [this, make] {
+            if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+                nav->push(make());
+        };
+    };
     m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Person, rowColour), [this] { openUsername(); },
                                 text("تغيير اسم المستخدم", "Changer le nom d'utilisateur"));
     m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Lock, rowColour), [this] { openPassword(); },
                                 text("تغيير كلمة المرور", "Changer le mot de passe"));
-    m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Info, rowColour), [nav] { nav()->push(new About); },
+    m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Info, rowColour), push([] { return new About; }),
                                 text("معلومات عنا", "À propos de nous"));
     m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Article, rowColour),
-                                [nav] { nav()->push(new Terms); }, text("شروط الخدمة", "Conditions d'utilisation"));
+                                push([] { return new Terms; }), text("شروط الخدمة", "Conditions d'utilisation"));
     m_rows << _buildSettingItem(settings::settingIcon(SettingIcon::Privacy, rowColour),
-                                [nav] { nav()->push(new Privacy); }, text("سياسة الخصوصية", "Privacy Policy"));
+                                push([] { return new Privacy; }), text("سياسة الخصوصية", "Privacy Policy"));
     m_rows << _buildSettingItemR([this] { velnor::spawn(signOut(), QStringLiteral("Error signing out")); },
                                  text("تسجيل الخروج", "Se déconnecter"));
     for (SettingItem* row : m_rows)
@@ -85,14 +90,16 @@ void SettingsScreen::openUsername()
     const auto user = cloud::auth()->currentUser();
     if (!user)
         return;
-    toolkit::Navigator::of(this)->push(new EditUsernameScreen(user->uid, new toolkit::TextEditingController));
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new EditUsernameScreen(user->uid, new toolkit::TextEditingController));
 }
 
 void SettingsScreen::openPassword()
 {
     if (!cloud::auth()->currentUser())
         return;
-    toolkit::Navigator::of(this)->push(new EditPasswordScreen);
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new EditPasswordScreen);
 }
 
 QCoro::Task<> SettingsScreen::signOut()
@@ -104,5 +111,6 @@ QCoro::Task<> SettingsScreen::signOut()
     co_await std::move(signingOut);
     if (!self)
         co_return;
-    toolkit::Navigator::of(this)->pushAndRemoveUntil(new LoginScreen(language));
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->pushAndRemoveUntil(new LoginScreen(language));
 }

@@ -136,6 +136,8 @@ void CountrySignupScreen::showState()
 void CountrySignupScreen::onYes()
 {
     toolkit::Navigator* nav = toolkit::Navigator::of(this);
+    if (!nav)
+        return;
     if (m_countryName == QLatin1String("Algeria"))
         nav->push(new WilayaSelectionScreen(QStringLiteral("Algeria")));
     else

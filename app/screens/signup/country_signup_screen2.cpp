@@ -87,5 +87,6 @@ void CountrySignupScreen2::next()
     const QString country = m_language == QLatin1String("ar")   ? m_arabicChoice
                             : m_language == QLatin1String("fr") ? m_frenchChoice
                                                                  : m_englishChoice;
-    toolkit::Navigator::of(this)->push(new PersonalSignupScreen(country, m_wilayaChoice));
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new PersonalSignupScreen(country, m_wilayaChoice));
 }

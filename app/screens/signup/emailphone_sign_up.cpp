@@ -184,7 +184,8 @@ QCoro::Task<> EmailphoneSignUp::signUpUser()
         co_return;
     }
     // The shell replaces every route: back must not lead into the sign-up steps.
-    toolkit::Navigator::of(this)->pushAndRemoveUntil(new ResponsiveLayout);
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->pushAndRemoveUntil(new ResponsiveLayout);
     velnor::spawn(fetchUserDATAStrict(QStringLiteral("Error fetching user country: ")),
                   QStringLiteral("Error fetching user country"));
 }

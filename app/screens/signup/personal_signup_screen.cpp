@@ -198,7 +198,8 @@ void PersonalSignupScreen::next()
         showSnackBar(this, refused);
         return;
     }
-    toolkit::Navigator::of(this)->push(new EmailphoneSignUp(
-        m_edition, m_wilaya, m_name, m_password, m_notStudentDZ, m_notStudentFR, m_notStudentMA, m_categoryDZ,
-        m_categoryFR, m_streamDZ, m_subjectDZ, m_trackFR, m_categoryMA, m_firstYearStreamMA, m_secondYearStreamMA));
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new EmailphoneSignUp(
+            m_edition, m_wilaya, m_name, m_password, m_notStudentDZ, m_notStudentFR, m_notStudentMA, m_categoryDZ,
+            m_categoryFR, m_streamDZ, m_subjectDZ, m_trackFR, m_categoryMA, m_firstYearStreamMA, m_secondYearStreamMA));
 }

@@ -46,5 +46,6 @@ void WilayaSelectionScreen::next()
         showSnackBar(this, QStringLiteral("الرجاء اختيار ولايتك"));
         return;
     }
-    toolkit::Navigator::of(this)->push(new PersonalSignupScreen(m_country, m_selected));
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new PersonalSignupScreen(m_country, m_selected));
 }

@@ -1,5 +1,6 @@
 #include "screens/studymang/task_card.h"
 
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 
 #include <QContextMenuEvent>
@@ -43,7 +44,7 @@ TaskCard::TaskCard(std::shared_ptr<Task> task, QWidget* parent)
 
     auto* text = new QVBoxLayout;
     text->setSpacing(4);
-    auto* title = new QLabel(m_task->title, this);
+    auto* title = toolkit::textLabel(m_task->title, this);
     title->setObjectName(QStringLiteral("taskTitle"));
     QFont tf = title->font();
     tf.setPixelSize(17);
@@ -51,7 +52,7 @@ TaskCard::TaskCard(std::shared_ptr<Task> task, QWidget* parent)
     title->setFont(tf);
     title->setWordWrap(true);
     text->addWidget(title);
-    auto* details = new QLabel(QStringLiteral("المادة: ") + m_task->material + QLatin1Char('\n')
+    auto* details = toolkit::textLabel(QStringLiteral("المادة: ") + m_task->material + QLatin1Char('\n')
                                    + QStringLiteral("الوحدة: ") + m_task->chapter + QLatin1Char('\n')
                                    + durationText(m_task->duration),
                                this);

@@ -412,6 +412,7 @@ void LocalFirestore::updateIndexes(const QString& cid, qint64 pid, const QString
             Statement& s = m_db->cached("DELETE FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ? AND id = ?");
             s.bind(1, def.fid).bind(2, pid).bindBlob(3, k).bind(4, id);
             s.run();
+            m_entryCounts.clear();
         }
         for (const QByteArray& k : newKeys) {
             if (oldKeys.contains(k))
@@ -419,6 +420,7 @@ void LocalFirestore::updateIndexes(const QString& cid, qint64 pid, const QString
             Statement& s = m_db->cached("INSERT OR IGNORE INTO index_entries(fid, pid, vkey, id) VALUES (?, ?, ?, ?)");
             s.bind(1, def.fid).bind(2, pid).bindBlob(3, k).bind(4, id);
             s.run();
+            m_entryCounts.clear();
         }
     }
 }

@@ -91,6 +91,7 @@ private:
 
     // queries (local_query.cpp)
     QList<Hit> execute(const NormalizedQuery& q);
+    qint64 entryCount(qint64 fid, qint64 pid, const QByteArray& key, qint64 cap);
 
     // listeners
     ListenerRegistration addListener(std::shared_ptr<Listener> listener);
@@ -104,6 +105,16 @@ private:
 
     qint64 m_indexEpoch = -1;
     QHash<QString, QList<IndexDef>> m_indexDefs; // by collection id
+
+    // How many index entries hold a value (fid, pid, key), counted up to a cap,
+    // for the choice of a query plan: kept while no index entry changes here
+    // and no other connection commits (PRAGMA data_version).
+    struct EntryCount {
+        qint64 count;
+        qint64 cap;
+    };
+    QHash<QByteArray, EntryCount> m_entryCounts;
+    qint64 m_entryCountsVersion = -1;
 
     QHash<QString, QHash<QString, qint64>> m_transactions; // id -> path -> version read (0: missing)
 

@@ -104,6 +104,27 @@ void addIndexChecks(SqlBuilder& b, const QList<IndexedFilter>& filters)
 
 } // namespace
 
+// How many documents hold `key` in index `fid`, counted up to `cap`. Only the
+// choice of plan depends on it: every document a plan yields is checked in full.
+qint64 LocalFirestore::entryCount(qint64 fid, qint64 pid, const QByteArray& key, qint64 cap)
+{
+    QByteArray id = QByteArray::number(fid) + ' ' + QByteArray::number(pid) + ' ' + key;
+    if (auto it = m_entryCounts.constFind(id); it != m_entryCounts.constEnd()) {
+        // Exact below the cap it was counted with; at least that cap otherwise.
+        if (it->count < it->cap || cap <= it->cap)
+            return std::min(it->count, cap);
+    }
+    Statement& s = m_db->cached(
+        "SELECT count(*) FROM (SELECT 1 FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ? LIMIT ?)");
+    s.bind(1, fid).bind(2, pid).bindBlob(3, key).bind(4, cap);
+    const qint64 n = s.step() ? s.int64(0) : 0;
+    s.reset();
+    if (m_entryCounts.size() >= 4096)
+        m_entryCounts.clear(); // a bound on memory; the counts are only hints
+    m_entryCounts.insert(std::move(id), EntryCount{n, cap});
+    return n;
+}
+
 QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
 {
     const QString cid = q.collectionPath.mid(q.collectionPath.lastIndexOf(QLatin1Char('/')) + 1);
@@ -125,6 +146,12 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     const qint64 orderFid = hasOrderField ? ensureIndex(cid, q.orders.front().field, 0) : 0;
 
     Transaction read(*m_db, Transaction::Mode::Deferred);
+    // Entry counts stay valid until another connection commits (this
+    // connection's own index changes clear them as they happen).
+    if (const qint64 version = m_db->dataVersion(); version != m_entryCountsVersion) {
+        m_entryCounts.clear();
+        m_entryCountsVersion = version;
+    }
     QList<Hit> hits;
     qint64 pid = 0;
     qint64 docCount = 0;
@@ -161,11 +188,7 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         for (const IndexedFilter& f : equalities) {
             qint64 n = 0;
             for (const Value& v : operands(*f.filter)) {
-                Statement& s = m_db->cached(
-                    "SELECT count(*) FROM (SELECT 1 FROM index_entries WHERE fid = ? AND pid = ? AND vkey = ? LIMIT ?)");
-                s.bind(1, f.fid).bind(2, pid).bindBlob(3, indexKey(v)).bind(4, cap);
-                n += s.step() ? s.int64(0) : 0;
-                s.reset();
+                n += entryCount(f.fid, pid, indexKey(v), cap);
                 if (n >= driverCount)
                     break;
             }

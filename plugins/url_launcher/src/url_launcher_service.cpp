@@ -6,6 +6,11 @@ UrlLauncherService::UrlLauncherService(QObject* parent) : QObject(parent) {}
 
 bool UrlLauncherService::canLaunch(const QUrl& url) const
 {
+    return isAllowed(url);
+}
+
+bool UrlLauncherService::isAllowed(const QUrl& url)
+{
     if (!url.isValid())
         return false;
     const QString scheme = url.scheme().toLower();

@@ -1,0 +1,98 @@
+#include "store_gate.h"
+
+#include "cloud/firestore/firestore.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+
+namespace testing_support {
+namespace {
+
+class GatedFirestore : public cloud::Firestore {
+public:
+    GatedFirestore(std::shared_ptr<cloud::Firestore> inner, StoreGate* gate) : m_inner(std::move(inner)), m_gate(gate) {}
+
+    QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
+    {
+        auto inner = m_inner;
+        co_await passGate(QStringLiteral("read"));
+        co_return co_await inner->getDocument(std::move(path), std::move(transactionId));
+    }
+    QCoro::Task<cloud::QuerySnapshot> runQuery(cloud::QuerySpec querySpec) override
+    {
+        auto inner = m_inner;
+        co_await passGate(QStringLiteral("query"));
+        co_return co_await inner->runQuery(std::move(querySpec));
+    }
+    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override
+    {
+        auto inner = m_inner;
+        co_await passGate(QStringLiteral("count"));
+        co_return co_await inner->runCount(std::move(querySpec));
+    }
+    QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
+    {
+        auto inner = m_inner;
+        co_await passGate(QStringLiteral("write"));
+        co_await inner->commit(std::move(writes), std::move(transactionId));
+    }
+    QCoro::Task<QString> beginTransaction() override { return m_inner->beginTransaction(); }
+    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
+    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
+                                               cloud::ErrorCallback onError) override
+    {
+        return m_inner->listenDocument(std::move(path), context, std::move(onNext), std::move(onError));
+    }
+    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context, cloud::QueryCallback onNext,
+                                            cloud::ErrorCallback onError) override
+    {
+        return m_inner->listenQuery(std::move(querySpec), context, std::move(onNext), std::move(onError));
+    }
+
+private:
+    QCoro::Task<> passGate(QString kind)
+    {
+        QPointer<StoreGate> gate(m_gate);
+        if (gate)
+            co_await gate->pass(std::move(kind));
+    }
+
+    std::shared_ptr<cloud::Firestore> m_inner;
+    QPointer<StoreGate> m_gate;
+};
+
+} // namespace
+
+StoreGate::StoreGate() : m_previous(cloud::defaultApp())
+{
+    auto gated = std::make_shared<GatedFirestore>(m_previous->firestore(), this);
+    cloud::setDefaultApp(
+        std::make_shared<cloud::App>(m_previous->settings(), gated, m_previous->auth(), m_previous->storage()));
+}
+
+StoreGate::~StoreGate()
+{
+    open();
+    cloud::setDefaultApp(m_previous);
+}
+
+void StoreGate::open()
+{
+    m_closed = false;
+    Q_EMIT opened();
+}
+
+QCoro::Task<> StoreGate::pass(QString kind)
+{
+    QPointer<StoreGate> self(this);
+    if (m_closed) {
+        ++m_waiting;
+        co_await qCoro(this, &StoreGate::opened);
+        if (!self)
+            co_return;
+        --m_waiting;
+    }
+    m_passed.append(kind);
+}
+
+} // namespace testing_support
