@@ -167,3 +167,30 @@ TEST_F(RevisionScreens, CardsAddedInASelfTestAreThereAfterARestart)
             expected << d.formattedDate();
     EXPECT_EQ(screen->shownKeys(), expected);
 }
+
+TEST_F(RevisionScreens, ADragOnACardsTextWithTheSlidesRunningFollowsTheAnswer)
+{
+    prefs().setStringList("revisionList", {un, yalta});
+    auto* screen = open(new RevisionDates);
+    // As a user drags: on the text of the card, with the slide animations on.
+    auto dragText = [&](const QString& key) {
+        toolkit::Dismissible* card = screen->cardFor(key);
+        ASSERT_NE(card, nullptr);
+        auto* text = card->content()->findChild<QLabel*>();
+        ASSERT_NE(text, nullptr);
+        const QPoint from = text->mapFrom(card, QPoint(card->width() - 30, card->height() / 2));
+        revision_test::drag(text, from, from - QPoint(card->width() - 60, 0));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return toolkit::dialogButton(&nav, "نعم") != nullptr; }));
+    };
+
+    dragText(un);
+    QTest::mouseClick(toolkit::dialogButton(&nav, "لا"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->cardFor(un)->offset() == 0; })) << "the card comes back";
+    EXPECT_EQ(screen->shownKeys(), QStringList({yalta, un}));
+    EXPECT_EQ(stored(), QStringList({un, yalta}));
+
+    dragText(un);
+    QTest::mouseClick(toolkit::dialogButton(&nav, "نعم"), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return screen->shownKeys() == QStringList({yalta}); }));
+    EXPECT_EQ(stored(), QStringList({yalta}));
+}

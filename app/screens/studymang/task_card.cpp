@@ -45,16 +45,20 @@ TaskCard::TaskCard(std::shared_ptr<Task> task, QWidget* parent)
     text->setSpacing(4);
     auto* title = new QLabel(m_task->title, this);
     title->setObjectName(QStringLiteral("taskTitle"));
+    title->setTextFormat(Qt::PlainText);
     QFont tf = title->font();
     tf.setPixelSize(17);
     tf.setBold(true);
     title->setFont(tf);
     title->setWordWrap(true);
     text->addWidget(title);
-    auto* details = new QLabel(QStringLiteral("المادة: ") + m_task->material + QLatin1Char('\n')
-                                   + QStringLiteral("الوحدة: ") + m_task->chapter + QLatin1Char('\n')
-                                   + durationText(m_task->duration),
-                               this);
+    // A line whose value is empty ends at its colon: a space left at the end of
+    // a right-to-left line pushes the line's first letter out of the label.
+    const QStringList lines = {QString(QStringLiteral("المادة: ") + m_task->material).trimmed(),
+                               QString(QStringLiteral("الوحدة: ") + m_task->chapter).trimmed(),
+                               durationText(m_task->duration).trimmed()};
+    auto* details = new QLabel(lines.join(QLatin1Char('\n')), this);
+    details->setTextFormat(Qt::PlainText);
     details->setObjectName(QStringLiteral("taskDetails"));
     details->setWordWrap(true);
     QFont df = details->font();
