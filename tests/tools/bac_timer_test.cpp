@@ -140,7 +140,6 @@ TEST_F(CountdownOnItsPage, ANegativeValueKeepsItsSignBeforeTheDigits)
     for (int i : {1, 3}) {   // hours -1, seconds -30
         const QString number = bidi::withoutIsolates(labels[i]->text());
         SCOPED_TRACE(number.toStdString());
-        ASSERT_EQ(labels[i]->layoutDirection(), Qt::RightToLeft);
         // The same number drawn in a left-to-right label: sign first, then the digits.
         // (A sibling, so that it takes the same style.)
         auto* reference = new QLabel(number, labels[i]->parentWidget());

@@ -94,6 +94,8 @@ QWidget* BacTimer::buildCountdownItem(const QString& unit, QLabel** value)
 
     *value = new QLabel(box);
     (*value)->setObjectName(QStringLiteral("countdownValue"));
+    // A number reads left to right even in the Arabic box.
+    (*value)->setLayoutDirection(Qt::LeftToRight);
     (*value)->setAlignment(Qt::AlignCenter);
     QFont big = (*value)->font();
     big.setPixelSize(30);
