@@ -229,7 +229,10 @@ void Navigator::finishRoute(Route route, const QVariant& result)
         return;
     RouteResult* res = route.result;
     Q_EMIT res->finished(result);
-    res->deleteLater();
+    // Awaiting callers hear the signal through a queued call on `res`; a loop
+    // that flushes deletions before delivering queued calls would drop it if
+    // `res` were scheduled for deletion now. The deletion is queued behind it.
+    QMetaObject::invokeMethod(res, [res] { res->deleteLater(); }, Qt::QueuedConnection);
 }
 
 void Navigator::showTop()

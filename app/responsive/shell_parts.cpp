@@ -77,6 +77,21 @@ QToolButton* iconButton(MaterialIcon icon, QWidget* parent)
     return button;
 }
 
+void followTheme(QToolButton* button)
+{
+    QObject::connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, button, [button] {
+        const auto icon = MaterialIcon(button->property("materialIcon").toInt());
+        button->setIcon(materialIcon(icon, toolkit::theme().onSecondary, 28));
+    });
+}
+
+QWidget* barLogo(int height, QWidget* parent)
+{
+    auto* logo = new AppLogo(height, parent, AppLogo::Variant::FollowTheme);
+    logo->setObjectName(QStringLiteral("logo"));
+    return logo;
+}
+
 QWidget* logo(int height, QWidget* parent)
 {
     auto* logo = new AppLogo(height, parent, AppLogo::Variant::OnDark);

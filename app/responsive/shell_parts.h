@@ -22,7 +22,12 @@ QWidget* centredText(const QString& text, QWidget* parent);
 // "icon" the MaterialIcon value.
 QToolButton* iconButton(MaterialIcon icon, QWidget* parent);
 QString iconName(MaterialIcon icon);
+// Keeps an icon button's icon in the theme's colour for bars on the page
+// background, through theme changes.
+void followTheme(QToolButton* button);
 // The program's logo picture for dark backgrounds.
 QWidget* logo(int height, QWidget* parent);
+// The logo for a bar on the page background: its picture follows the theme.
+QWidget* barLogo(int height, QWidget* parent);
 
 } // namespace shell_parts

@@ -77,7 +77,8 @@ WebScreenLayout::WebScreenLayout(QWidget* parent)
 
     m_appBar->setAutomaticBackButton(false);
     m_appBar->setLeading(m_menu);
-    m_appBar->setTitleWidget(shell_parts::logo(30, m_appBar), Qt::AlignLeading | Qt::AlignVCenter);
+    m_appBar->setTitleWidget(shell_parts::barLogo(30, m_appBar), Qt::AlignLeading | Qt::AlignVCenter);
+    shell_parts::followTheme(m_menu);
     m_drawer = new WebDrawer(this);
     connect(m_menu, &QToolButton::clicked, m_drawer, &WebDrawer::open);
 
@@ -138,7 +139,7 @@ void WebScreenLayout::buildAppBar(const QString& category)
     for (const auto& [icon, page] : buttonsFor(plan)) {
         QToolButton* button = shell_parts::iconButton(icon, m_appBar);
         button->setProperty("page", page);
-        button->setToolTip(shell_parts::iconName(icon));
+        shell_parts::followTheme(button);
         const int target = page;
         connect(button, &QToolButton::clicked, this, [this, target] { navigationTapped(target); });
         m_appBar->addAction(button);

@@ -167,3 +167,52 @@ TEST_F(RevisionScreens, CardsAddedInASelfTestAreThereAfterARestart)
             expected << d.formattedDate();
     EXPECT_EQ(screen->shownKeys(), expected);
 }
+
+TEST_F(RevisionScreens, ASwipeOnEveryScreenFollowsTheAnswerInTheProgramsLoop)
+{
+    struct Case {
+        const char* name;
+        std::function<revision::RevisionListScreen*()> make;
+        QString key;
+        QString other;   // a row of the same tool that stays
+    };
+    const std::vector<Case> cases = {
+        {"dates", [] { return new RevisionDates; }, un, yalta},
+        {"personalities", [] { return new RevisionPersonnages; }, truman, "ونستون تشرشل"},
+        {"terms", [] { return new RevisionTermes; }, fascism, "الحرب العالمية الثانية"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs().setStringList("revisionList", {c.key, c.other, c.key});
+        auto* screen = open(c.make());
+        ASSERT_EQ(screen->shownKeys().size(), 2);
+        // As a user drags: on the text of the card, with the slide animations on.
+        auto dragText = [&] {
+            toolkit::Dismissible* card = screen->cardFor(c.key);
+            ASSERT_NE(card, nullptr);
+            auto* text = card->content()->findChild<QLabel*>();
+            ASSERT_NE(text, nullptr);
+            const QPoint from = text->mapFrom(card, QPoint(card->width() - 30, card->height() / 2));
+            revision_test::drag(text, from, from - QPoint(card->width() - 60, 0));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return toolkit::dialogButton(&nav, "نعم") != nullptr; }));
+        };
+        // The program's message loop deletes what was scheduled for deletion
+        // right after each round of events.
+        auto answer = [&](const char* button) {
+            QTest::mouseClick(toolkit::dialogButton(&nav, button), Qt::LeftButton);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+
+        dragText();
+        answer("لا");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->cardFor(c.key)->offset() == 0; })) << "the card comes back";
+        EXPECT_EQ(screen->shownKeys().size(), 2);
+        EXPECT_EQ(stored(), QStringList({c.key, c.other, c.key}));
+
+        dragText();
+        answer("نعم");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return screen->shownKeys() == QStringList({c.other}); }))
+            << "the row leaves the screen";
+        EXPECT_EQ(stored(), QStringList({c.other})) << "every copy of the key leaves the list";
+    }
+}

@@ -236,3 +236,47 @@ TEST_F(SelfTests, TheSideChoosesWhatAPersonalityOrTermCardAsks)
     byDefinition._toggleAnswer();
     EXPECT_EQ(byDefinition.shownText(), t.term);
 }
+
+TEST_F(SelfTests, TheKeysTurnThePagesOnceTheTestStarts)
+{
+    auto* s = open(new TestScreen);
+    nav.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&nav));
+    choose(s, 0, "1");
+    choose(s, 1, "جغرافيا");
+    choose(s, 2, "Name");
+    QTest::mouseClick(s->startButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(s->pager(), nullptr);
+    s->pager()->setAnimationDuration(0);
+    ASSERT_EQ(s->cardCount(), 10);
+
+    // Keys go where the keyboard focus is, as they do for a user.
+    auto press = [](Qt::Key key) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QTest::keyClick(focus, key);
+    };
+    struct Step {
+        Qt::Key key;
+        int page;
+    };
+    // Right to left: the next card comes in from the left.
+    const Step steps[] = {{Qt::Key_Left, 1}, {Qt::Key_Left, 2}, {Qt::Key_Right, 1}, {Qt::Key_PageDown, 2},
+                          {Qt::Key_PageUp, 1}, {Qt::Key_Right, 0}, {Qt::Key_Right, 0}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(QTest::toString(step.key));
+        press(step.key);
+        EXPECT_EQ(s->pager()->currentIndex(), step.page);
+    }
+
+    // After pressing a card's button the keys still turn the pages.
+    auto* card = s->card(0);
+    auto* button = card->findChild<QPushButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    press(Qt::Key_Left);
+    EXPECT_EQ(s->pager()->currentIndex(), 1);
+    press(Qt::Key_PageDown);
+    EXPECT_EQ(s->pager()->currentIndex(), 2);
+}

@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include <functional>
 
@@ -137,6 +139,51 @@ TEST_F(NavigatorFixture, DialogsReturnTheButtonValueOrNullWhenDismissed)
         else
             nav.pop(QVariant());   // close it for the next case
         QApplication::processEvents();
+        EXPECT_EQ(nav.depth(), 1);
+    }
+}
+
+TEST_F(NavigatorFixture, AwaitedResultsSurviveALoopThatFlushesDeletionsFirst)
+{
+    // The program's message loop deletes what was scheduled for deletion right
+    // after each round of events, before the next round delivers queued calls.
+    struct Case {
+        const char* name;
+        bool dialog;
+        std::function<void(Navigator&)> close;
+        QVariant expected;
+    };
+    const std::vector<Case> cases = {
+        {"page popped with a value", false, [](Navigator& n) { n.pop(QVariant(42)); }, 42},
+        {"dialog button", true,
+         [](Navigator& n) { QTest::mouseClick(toolkit::dialogButton(&n, "No"), Qt::LeftButton); }, false},
+        {"dialog dismissed", true, [](Navigator& n) { n.maybePop(); }, QVariant()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        struct State {
+            bool done = false;
+            QVariant result;
+        };
+        auto state = std::make_shared<State>();
+        auto run = [](Navigator* n, bool dialog, std::shared_ptr<State> st) -> QCoro::Task<> {
+            if (dialog) {
+                toolkit::DialogOptions options;
+                options.title = "Title";
+                options.actions = {toolkit::DialogAction{"No", false}, toolkit::DialogAction{"Yes", true}};
+                st->result = co_await toolkit::showDialog(n, options);
+            } else {
+                st->result = co_await n->pushForResult(page("a"));
+            }
+            st->done = true;
+        };
+        auto task = run(&nav, c.dialog, state);
+        ASSERT_EQ(nav.depth(), 2);
+        c.close(nav);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        EXPECT_TRUE(state->done) << "the awaiting caller is resumed";
+        EXPECT_EQ(state->result, c.expected);
         EXPECT_EQ(nav.depth(), 1);
     }
 }

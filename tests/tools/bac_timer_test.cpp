@@ -1,7 +1,10 @@
 #include "screens/tools/bac_timer.h"
+#include "screens/tools/study_tools_page.h"
 #include "tools_test_support.h"
+#include "utils/bidi_text.h"
 
 #include <QLabel>
+#include <QImage>
 
 using Parts = BacTimer::Parts;
 
@@ -13,7 +16,7 @@ QStringList boxTexts(const BacTimer& timer)
 {
     QStringList texts;
     for (QLabel* label : timer.findChildren<QLabel*>(QStringLiteral("countdownValue")))
-        texts << label->text();
+        texts << bidi::withoutIsolates(label->text());
     return texts;
 }
 
@@ -100,5 +103,50 @@ TEST(BacTimer, TheStartIsEightOnTheLocalClock)
         toolkit::ScopedClock use(&clock);
         BacTimer timer;
         EXPECT_EQ(timer.shown(), c.expected);
+    }
+}
+
+// The box of the drawn pixels of `image` (those not of its top-left colour).
+static QRect inkBox(const QImage& image)
+{
+    const QRgb background = image.pixel(0, 0);
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// `label` as it draws itself, cut to its ink.
+static QImage drawnInk(QLabel* label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    label->render(&image, {}, {}, QWidget::DrawChildren);
+    return image.copy(inkBox(image));
+}
+
+using CountdownOnItsPage = toolstest::ToolsFixture;
+
+TEST_F(CountdownOnItsPage, ANegativeValueKeepsItsSignBeforeTheDigits)
+{
+    clock.set(kTargetLocal.addSecs(3600 + 30));
+    auto* page = push(new StudyToolsPage);
+    auto* timer = page->findChild<BacTimer*>();
+    ASSERT_NE(timer, nullptr);
+    const auto labels = timer->findChildren<QLabel*>(QStringLiteral("countdownValue"));
+    ASSERT_EQ(labels.size(), 4);
+    for (int i : {1, 3}) {   // hours -1, seconds -30
+        const QString number = bidi::withoutIsolates(labels[i]->text());
+        SCOPED_TRACE(number.toStdString());
+        // The same number drawn in a left-to-right label: sign first, then the digits.
+        // (A sibling, so that it takes the same style.)
+        auto* reference = new QLabel(number, labels[i]->parentWidget());
+        reference->setFont(labels[i]->font());
+        reference->setAlignment(labels[i]->alignment());
+        reference->setLayoutDirection(Qt::LeftToRight);
+        reference->resize(labels[i]->size());
+        EXPECT_EQ(drawnInk(labels[i]), drawnInk(reference));
     }
 }

@@ -209,3 +209,26 @@ TEST_F(CalculatorFixture, UnknownStreamGivesAnEmptyPage)
     EXPECT_TRUE(calc->findChildren<QLineEdit*>().isEmpty());
     EXPECT_EQ(calc->averageText(), QStringLiteral("المعدل: 0.00"));
 }
+
+TEST_F(CalculatorFixture, AChangedOrRefusedGradeSaysWhyUnderItsField)
+{
+    auto* calc = open(kExperimental);
+    QLineEdit* field = calc->gradeField(kNature);
+    const QString why = QStringLiteral("بين 0 و 20");
+    struct Case {
+        const char* typed;
+        bool explained;
+    };
+    const Case cases[] = {{"25", true}, {"20", false}, {"1.25", true}, {"19.5", false}, {"123", true}, {"7", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        type(field, QString::fromUtf8(c.typed));
+        EXPECT_EQ(calc->gradeMessage(kNature), c.explained ? why : QString());
+        EXPECT_EQ(field->toolTip().isEmpty(), !c.explained);
+    }
+    type(field, QStringLiteral("20"));
+    QTest::keyClicks(field, QStringLiteral(".5"));
+    EXPECT_EQ(field->text(), QStringLiteral("20."));
+    EXPECT_EQ(calc->gradeMessage(kNature), why) << "a refused edit is explained too";
+    EXPECT_TRUE(calc->gradeMessage(QStringLiteral("رياضيات")).isEmpty()) << "only the edited field";
+}

@@ -3,7 +3,11 @@
 #include "screens/studymang/study_pie.h"
 #include "tools_test_support.h"
 
+#include <QChartView>
 #include <QComboBox>
+#include <QPieSeries>
+#include <QPieSlice>
+#include "toolkit/theme.h"
 
 using namespace std::chrono_literals;
 
@@ -156,4 +160,39 @@ TEST_F(StatisticsTest, SubjectListOffersEverySubjectEvenOutsideTheRange)
     EXPECT_EQ(page->selectedMaterial(), kMaths);
     EXPECT_TRUE(page->materialStudyTypeChart()->sliceLabels().isEmpty());
     EXPECT_TRUE(page->materialStudyTypeChart()->showsEmptyMessage());
+}
+
+TEST_F(StatisticsTest, ThinSlicesLabelThemselvesOutsideOnALeaderLine)
+{
+    struct Case {
+        const char* name;
+        QList<qint64> seconds;
+        QList<bool> outside;
+    };
+    const Case cases[] = {
+        {"3 % beside 97 %", {30, 970}, {true, false}},
+        {"only wide slices", {400, 600}, {false, false}},
+        {"two thin ones", {50, 900, 50}, {true, false, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StudyPieChart chart(QStringLiteral("نسبة دراسة كل مادة"));
+        QList<studytools::PieEntry> entries;
+        for (qint64 s : c.seconds)
+            entries.append({QString::number(s), s, QString::number(s)});
+        chart.setEntries(entries);
+        auto* series = qobject_cast<QPieSeries*>(chart.findChild<QChartView*>()->chart()->series().value(0));
+        ASSERT_NE(series, nullptr);
+        ASSERT_EQ(series->count(), c.outside.size());
+        const bool anyOutside = c.outside.contains(true);
+        for (int i = 0; i < series->count(); ++i) {
+            QPieSlice* slice = series->slices()[i];
+            EXPECT_EQ(slice->labelPosition() == QPieSlice::LabelOutside, c.outside[i]) << i;
+            if (c.outside[i])
+                EXPECT_GT(slice->labelArmLengthFactor(), 0.05) << "on a leader line of its own, " << i;
+            // An outside label is drawn on the page, not on the slice: in the text colour.
+            EXPECT_EQ(slice->labelColor(), c.outside[i] ? toolkit::theme().bodyLarge : QColor(Qt::white)) << i;
+        }
+        EXPECT_LT(series->pieSize(), anyOutside ? 0.7 : 1.0) << "room is left around the pie for outside labels";
+    }
 }

@@ -9,6 +9,7 @@
 #include "screens/tools/study_tools_page.h"
 #include "screens/tools/tool_grid.h"
 #include "screens/tools/tool_links.h"
+#include "screens/tools/tool_tile.h"
 #include "tools_test_support.h"
 #include "toolkit/theme.h"
 
@@ -167,6 +168,25 @@ TEST(ToolGrid, ColumnsFitCellsOfAtMost230Pixels)
         for (QWidget* cell : cells) {
             EXPECT_LE(cell->width(), 230);
             EXPECT_EQ(cell->height(), 150);
+        }
+    }
+}
+
+TEST_F(ToolsPageFixture, AtNarrowWidthsEveryToolTitleIsShownWhole)
+{
+    for (int width : {320, 360, 800}) {
+        SCOPED_TRACE(width);
+        nav.resize(width, 900);
+        toolstest::settle();
+        for (int t = 0; t < 6; ++t) {
+            auto* tile = qobject_cast<ToolTile*>(page->list()->toolButton(Tool(t)));
+            ASSERT_NE(tile, nullptr);
+            SCOPED_TRACE(tile->text().toStdString());
+            const QString drawn = tile->drawnText();
+            EXPECT_EQ(QString(drawn).replace(QLatin1Char('\n'), QLatin1Char(' ')), tile->text())
+                << "broken between words, nothing left out";
+            for (const QString& line : drawn.split(QLatin1Char('\n')))
+                EXPECT_LE(tile->fontMetrics().horizontalAdvance(line), tile->width() - 20) << line.toStdString();
         }
     }
 }

@@ -1,3 +1,5 @@
+#include "screens/dates_home/datestest.h"
+#include "screens/revision/choice_box.h"
 #include "screens/studymang/statistics_page.h"
 #include "screens/studymang/study_session_screen.h"
 #include "screens/studymang/task_card.h"
@@ -6,7 +8,9 @@
 #include "screens/studymang/week_calendar.h"
 #include "tools_test_support.h"
 #include "toolkit/dialogs.h"
+#include "utils/bidi_text.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -14,8 +18,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
+#include <QTextCharFormat>
+#include <QTextLayout>
 #include <QToolButton>
+#include <functional>
 
 using namespace std::chrono_literals;
 
@@ -416,4 +424,242 @@ TEST_F(PlannerFixture, CardAndMenuOpenTheStopwatchAndTheStatistics)
     auto* stats = topPageAs<StatisticsPage>();
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->tasksInRange().value(0), screen->tasks().at(0)) << "the planner's own task objects";
+}
+
+TEST_F(PlannerFixture, RenamingATaskTakesItsStopwatchTimeAlong)
+{
+    struct Case {
+        const char* name;
+        std::optional<qint64> underNewTitle;   // time already stored under the new title
+        bool twinKeepsOldTitle;                // another task shares the old title
+        qint64 expectedNew;
+        std::optional<qint64> expectedOld;
+    };
+    const Case cases[] = {
+        {"moved", std::nullopt, false, 600, std::nullopt},
+        {"added to the new title's time", 120, false, 720, std::nullopt},
+        {"shared counter stays for the twin", std::nullopt, true, 600, 600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& key : prefs().keys())
+            prefs().remove(key);
+        QList<Task> tasks = {makeTask("قديم", "2025-06-03", 30min)};
+        if (c.twinKeepsOldTitle)
+            tasks << makeTask("قديم", "2025-06-04", 30min);
+        storeTasks(tasks);
+        prefs().setInt("session_قديم", 600);
+        if (c.underNewTitle)
+            prefs().setInt("session_جديد", *c.underNewTitle);
+        auto* screen = openPlanner();
+
+        openOptions(screen->cards().at(0));
+        press(QStringLiteral("تعديل"));
+        ASSERT_NE(form(), nullptr);
+        form()->titleField()->setText(QStringLiteral("جديد"));
+        press(QStringLiteral("حفظ"));
+        ASSERT_EQ(nav.top(), screen);
+        EXPECT_EQ(reopenedPrefs().getInt("session_جديد"), c.expectedNew);
+        EXPECT_EQ(reopenedPrefs().getInt("session_قديم"), c.expectedOld);
+
+        // The stopwatch of the renamed task resumes from the moved time.
+        QTest::mouseClick(screen->cards().at(0), Qt::LeftButton);
+        toolstest::settle();
+        auto* stopwatch = topPageAs<StudySessionScreen>();
+        ASSERT_NE(stopwatch, nullptr);
+        EXPECT_EQ(stopwatch->shownValue(), c.expectedNew);
+        nav.pop();
+        nav.pop();
+        toolstest::settle();
+    }
+}
+
+TEST_F(PlannerFixture, ARefusedSaveSaysWhyAndTheDialogStays)
+{
+    storeTasks({makeTask("a", "2025-06-03", 30min)});
+    auto* screen = openPlanner();
+    const QString noDate = QStringLiteral("اختر تاريخ المهمة");
+    const QString badForm =
+        QStringLiteral("اكتب التاريخ على الشكل سنة-شهر-يوم، مثل ") + bidi::isolateNumber(QStringLiteral("2025-06-01"));
+    struct Case {
+        const char* date;
+        QString message;
+    };
+    const Case cases[] = {{"", noDate}, {"   ", noDate}, {"03/06/2025", badForm}, {"2025-02-30", badForm}};
+    for (bool editing : {false, true}) {
+        SCOPED_TRACE(editing ? "edit dialog" : "add dialog");
+        if (editing) {
+            openOptions(screen->cards().at(0));
+            press(QStringLiteral("تعديل"));
+        } else {
+            screen->showAddTaskDialog();
+            toolstest::settle();
+        }
+        TaskForm* f = form();
+        ASSERT_NE(f, nullptr);
+        EXPECT_TRUE(f->dateMessage().isEmpty()) << "no message before a save";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.date);
+            f->dateField()->setText(QString::fromUtf8(c.date));
+            press(QStringLiteral("حفظ"));
+            ASSERT_EQ(form(), f) << "the dialog stays";
+            EXPECT_EQ(f->dateMessage(), c.message);
+            EXPECT_TRUE(f->findChild<QLabel*>("dateMessage")->isVisible());
+        }
+        // The example date reads left to right inside the Arabic message:
+        // its year stands left of its day.
+        const QLabel* message = f->findChild<QLabel*>("dateMessage");
+        QTextLayout layout(message->text(), message->font());
+        QTextOption option;
+        option.setTextDirection(message->layoutDirection());
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(4000);
+        layout.endLayout();
+        const int year = int(message->text().indexOf(QStringLiteral("2025")));
+        const int day = int(message->text().lastIndexOf(QStringLiteral("01")));
+        EXPECT_LT(line.cursorToX(year + 2), line.cursorToX(day + 1));
+
+        f->dateField()->setText("2025-06-0");
+        EXPECT_TRUE(f->dateMessage().isEmpty()) << "typing clears the message";
+        press(QStringLiteral("الغاء"));
+    }
+    EXPECT_EQ(storedTitles(), QStringList({"a"}));
+    EXPECT_EQ(screen->tasks().size(), 1);
+}
+
+TEST_F(PlannerFixture, TheStreamDialogSaysAStreamIsNeeded)
+{
+    openPlanner(QString());
+    QWidget* dialog = nav.top();
+    auto* message = dialog->findChild<QLabel*>("specialtyMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->isVisible());
+    press(QStringLiteral("Save"));
+    EXPECT_EQ(nav.top(), dialog);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->text(), QStringLiteral("Please choose your specialty first."));
+    dialog->findChild<QComboBox*>("specialtyBox")->setCurrentIndex(0);
+    EXPECT_FALSE(message->isVisible()) << "choosing clears it";
+}
+
+TEST_F(PlannerFixture, TheDatePickerIsAMirroredDialogWithoutWeekendColours)
+{
+    openPlanner()->showAddTaskDialog();
+    toolstest::settle();
+    QTest::mouseClick(form()->dateField(), Qt::LeftButton);
+    toolstest::settle();
+    auto* picker = qobject_cast<QCalendarWidget*>(nav.top());
+    ASSERT_NE(picker, nullptr);
+    EXPECT_LT(picker->width(), nav.width() / 2 + 100) << "a dialog, not the whole window";
+    EXPECT_LT(picker->height(), nav.height() / 2);
+    EXPECT_EQ(picker->firstDayOfWeek(), Qt::Sunday);
+
+    // Right to left: Sunday's column is drawn at the right end, Saturday's at the left.
+    auto* grid = picker->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+    ASSERT_NE(grid, nullptr);
+    const QRect sunday = grid->visualRect(grid->model()->index(0, 0));
+    const QRect saturday = grid->visualRect(grid->model()->index(0, 6));
+    EXPECT_EQ(grid->model()->data(grid->model()->index(0, 0)).toString(),
+              QLocale(QStringLiteral("ar_SA")).dayName(Qt::Sunday, QLocale::ShortFormat));
+    EXPECT_GT(sunday.left(), saturday.left());
+    EXPECT_GT(sunday.center().x(), grid->viewport()->width() / 2);
+
+    // No day of the week is coloured apart from the others.
+    const QTextCharFormat weekday = picker->weekdayTextFormat(Qt::Wednesday);
+    for (Qt::DayOfWeek d : {Qt::Friday, Qt::Saturday, Qt::Sunday})
+        EXPECT_EQ(picker->weekdayTextFormat(d).foreground(), weekday.foreground()) << d;
+}
+
+// The horizontal span of the pixels of `area` that differ from its most common
+// colour (its background): {first, last} x, or {-1, -1} when nothing is drawn.
+static std::pair<int, int> inkSpan(const QImage& image, const QRect& area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    int first = -1, last = -1;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            if (image.pixel(x, y) != background) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_F(PlannerFixture, OpenDropDownListsOfArabicPagesStandAtTheRight)
+{
+    Task physics = makeTask("b", "2025-06-03", 30min);
+    physics.material = QStringLiteral("فيزياء");
+    storeTasks({makeTask("a", "2025-06-03", 30min), physics});
+    struct Case {
+        const char* name;
+        std::function<QComboBox*()> open;
+    };
+    const Case cases[] = {
+        {"planner's subject", [&] {
+             openPlanner()->showAddTaskDialog();
+             toolstest::settle();
+             return form()->subjectBox();
+         }},
+        {"statistics' subject", [&] { return push(new StatisticsPage(openPlanner()->tasks()))->materialBox(); }},
+        {"self-test's unit", [&] { return static_cast<QComboBox*>(push(new datestest)->choiceBox(0)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QComboBox* box = c.open();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->layoutDirection(), Qt::RightToLeft);
+        box->showPopup();
+        toolstest::settle();
+        QAbstractItemView* list = box->view();
+        ASSERT_TRUE(list->isVisible());
+        const QImage drawn = list->viewport()->grab().toImage();
+        const qreal scale = drawn.devicePixelRatio();
+        const QRect row = list->visualRect(list->model()->index(1, 0));   // not the current item
+        const QRect inPixels(row.topLeft() * scale, row.size() * scale);
+        const auto [first, last] = inkSpan(drawn, inPixels.adjusted(4, 2, -4, -2));
+        ASSERT_GE(first, 0) << "the item is drawn";
+        EXPECT_GT(last, inPixels.left() + inPixels.width() * 3 / 4) << "the text ends at the right";
+        EXPECT_GT(first, inPixels.left() + inPixels.width() / 4) << "and does not start at the left";
+        box->hidePopup();
+        toolstest::settle();
+    }
+}
+
+TEST_F(PlannerFixture, AtNarrowWidthsTheWeekStripShowsWholeDayNames)
+{
+    for (int width : {320, 800}) {
+        SCOPED_TRACE(width);
+        nav.resize(width, 900);
+        auto* screen = openPlanner();
+        toolstest::settle();
+        for (int i = 0; i < 7; ++i) {
+            const QDate day = screen->calendar()->weekStart().addDays(i);
+            QToolButton* button = screen->calendar()->dayButton(day);
+            const QString name = button->text().section(QLatin1Char('\n'), 0, 0);
+            QFont f = button->font();
+            f.setPixelSize(14);
+            EXPECT_LE(QFontMetrics(f).horizontalAdvance(name), button->width() - 12) << name.toStdString();
+            const QString full = QLocale(QStringLiteral("ar_SA")).dayName(day.dayOfWeek(), QLocale::LongFormat);
+            if (width < 400)
+                EXPECT_EQ(button->toolTip(), full) << "the whole name on hovering a shortened one";
+            else
+                EXPECT_TRUE(full.startsWith(name)) << name.toStdString();
+        }
+        nav.pop();
+        toolstest::settle();
+    }
 }

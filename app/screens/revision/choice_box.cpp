@@ -1,6 +1,7 @@
 #include "screens/revision/choice_box.h"
 
 #include "toolkit/theme.h"
+#include "widgets/drop_down_direction.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@ ChoiceBox::ChoiceBox(QWidget* parent)
     f.setPixelSize(16);
     setFont(f);
     setCursor(Qt::PointingHandCursor);
+    alignDropDownItems(this);
 }
 
 QSize ChoiceBox::sizeHint() const

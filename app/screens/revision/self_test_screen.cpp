@@ -5,7 +5,9 @@
 #include "toolkit/page_view.h"
 #include "toolkit/theme.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -119,8 +121,38 @@ void SelfTestScreen::_startTest()
         layout->addWidget(m_pager);
     }
     setBody(body);
-    if (m_pager)
+    if (m_pager) {
+        m_pager->installEventFilter(this);
+        for (QWidget* inside : m_pager->findChildren<QWidget*>())
+            inside->installEventFilter(this);
         m_pager->setFocus();
+    }
+}
+
+bool SelfTestScreen::eventFilter(QObject* watched, QEvent* event)
+{
+    if (!m_pager)
+        return toolkit::Scaffold::eventFilter(watched, event);
+    if (watched == m_pager && event->type() == QEvent::Show) {
+        m_pager->setFocus(Qt::OtherFocusReason);
+    } else if (watched != m_pager && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        switch (key->key()) {
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+                QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
+                QApplication::sendEvent(m_pager, &copy);
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return toolkit::Scaffold::eventFilter(watched, event);
 }
 
 } // namespace revision

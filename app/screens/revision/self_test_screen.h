@@ -60,6 +60,9 @@ public:
 
 protected:
     SelfTestScreen(QList<TestChoice> choices, QWidget* parent);
+    // The pager takes the keyboard focus when it shows, and the paging keys
+    // pressed on a card's button turn the page rather than move the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The cards for the current choices, in random order.
     virtual QList<QWidget*> drawCards() = 0;
 

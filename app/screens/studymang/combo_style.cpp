@@ -1,6 +1,7 @@
 #include "screens/studymang/combo_style.h"
 
 #include "toolkit/theme.h"
+#include "widgets/drop_down_direction.h"
 
 #include <QComboBox>
 
@@ -19,6 +20,7 @@ void styleComboBox(QComboBox* box)
     p.setColor(QPalette::PlaceholderText, t.hint.lighter(160));
     box->setPalette(p);
     box->setMinimumHeight(36);
+    alignDropDownItems(box);
 }
 
 } // namespace studytools

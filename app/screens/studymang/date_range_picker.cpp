@@ -1,5 +1,6 @@
 #include "screens/studymang/date_range_picker.h"
 
+#include "screens/studymang/arabic_calendar.h"
 #include "toolkit/theme.h"
 
 #include <QTextCharFormat>
@@ -10,15 +11,10 @@ DateRangePicker::DateRangePicker(QDate first, QDate last, QWidget* parent)
     , m_last(last)
 {
     setObjectName(QStringLiteral("dateRangePicker"));
-    setLocale(QLocale(QStringLiteral("ar_SA")));
-    setFirstDayOfWeek(Qt::Sunday);
-    setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    studytools::makeArabicCalendar(this);
     setDateRange(earliest(), latest());
     setSelectedDate(first);
     setMinimumHeight(280);
-    // Every day of the week in the same colour (no weekend marks).
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
-        setWeekdayTextFormat(Qt::DayOfWeek(day), QTextCharFormat());
     connect(this, &QCalendarWidget::clicked, this, &DateRangePicker::tapDay);
     paintRange();
 }

@@ -92,16 +92,26 @@ void StudyPieChart::setEntries(const QList<studytools::PieEntry>& entries)
 {
     auto* series = qobject_cast<QPieSeries*>(m_chart->series().value(0));
     series->clear();
+    qint64 total = 0;
+    for (const studytools::PieEntry& e : entries)
+        total += e.seconds;
+    bool anyOutside = false;
     for (const studytools::PieEntry& e : entries) {
         auto* slice = series->append(e.label, double(e.seconds));
         slice->setLabelVisible(e.seconds > 0);
-        slice->setLabelPosition(QPieSlice::LabelInsideHorizontal);
-        slice->setLabelColor(Qt::white);
+        // A slice too thin for its two-line label has it outside, on a leader line.
+        const bool outside = total > 0 && double(e.seconds) / double(total) < kInsideLabelShare;
+        anyOutside = anyOutside || (outside && e.seconds > 0);
+        slice->setLabelPosition(outside ? QPieSlice::LabelOutside : QPieSlice::LabelInsideHorizontal);
+        slice->setLabelArmLengthFactor(0.12);
+        slice->setLabelColor(outside ? toolkit::theme().bodyLarge : QColor(Qt::white));
         QFont f = slice->labelFont();
         f.setPixelSize(13);
         f.setBold(true);
         slice->setLabelFont(f);
     }
+    // Outside labels need room around the pie.
+    series->setPieSize(anyOutside ? 0.6 : 0.85);
     m_empty->setVisible(entries.isEmpty());
     m_view->setMinimumHeight(entries.isEmpty() ? 60 : 340);
 }

@@ -36,6 +36,8 @@ public:
     QStringList sliceLabels() const;
     bool showsEmptyMessage() const;
     static QString emptyText();
+    // Slices with a smaller share of the total label themselves outside the pie.
+    static constexpr double kInsideLabelShare = 0.12;
 
 private:
     QChart* m_chart;

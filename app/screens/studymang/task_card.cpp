@@ -52,10 +52,12 @@ TaskCard::TaskCard(std::shared_ptr<Task> task, QWidget* parent)
     title->setFont(tf);
     title->setWordWrap(true);
     text->addWidget(title);
-    auto* details = toolkit::textLabel(QStringLiteral("المادة: ") + m_task->material + QLatin1Char('\n')
-                                   + QStringLiteral("الوحدة: ") + m_task->chapter + QLatin1Char('\n')
-                                   + durationText(m_task->duration),
-                               this);
+    // A line whose value is empty ends at its colon: a space left at the end of
+    // a right-to-left line pushes the line's first letter out of the label.
+    const QStringList lines = {QString(QStringLiteral("المادة: ") + m_task->material).trimmed(),
+                               QString(QStringLiteral("الوحدة: ") + m_task->chapter).trimmed(),
+                               durationText(m_task->duration).trimmed()};
+    auto* details = toolkit::textLabel(lines.join(QLatin1Char('\n')), this);
     details->setObjectName(QStringLiteral("taskDetails"));
     details->setWordWrap(true);
     QFont df = details->font();

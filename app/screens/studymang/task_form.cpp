@@ -1,11 +1,13 @@
 #include "screens/studymang/task_form.h"
 
+#include "screens/studymang/arabic_calendar.h"
 #include "screens/studymang/combo_style.h"
 #include "screens/studymang/study_streams.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
+#include "utils/bidi_text.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -107,6 +109,14 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
     m_date->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
     m_date->installEventFilter(this);
     column->addWidget(m_date);
+    m_dateMessage = new QLabel(this);
+    m_dateMessage->setObjectName(QStringLiteral("dateMessage"));
+    m_dateMessage->setWordWrap(true);
+    m_dateMessage->setTextFormat(Qt::PlainText);
+    m_dateMessage->setStyleSheet(QStringLiteral("color: %1;").arg(t.error.name()));
+    m_dateMessage->hide();
+    column->addWidget(m_dateMessage);
+    connect(m_date, &QLineEdit::textChanged, m_dateMessage, &QLabel::hide);
 
     if (m_editing) {
         const qint64 minutes = existing->duration.count();
@@ -130,6 +140,24 @@ QLineEdit* TaskForm::addField(const QString& label, QWidget* parent)
 std::optional<MicroDateTime> TaskForm::readDate() const
 {
     return parseIsoDateTime(m_date->text().trimmed());
+}
+
+std::optional<MicroDateTime> TaskForm::readDateOrExplain()
+{
+    std::optional<MicroDateTime> date = readDate();
+    if (!date) {
+        m_dateMessage->setText(m_date->text().trimmed().isEmpty()
+                                   ? QStringLiteral("اختر تاريخ المهمة")
+                                   : QStringLiteral("اكتب التاريخ على الشكل سنة-شهر-يوم، مثل ")
+                                         + bidi::isolateNumber(QStringLiteral("2025-06-01")));
+        m_dateMessage->show();
+    }
+    return date;
+}
+
+QString TaskForm::dateMessage() const
+{
+    return m_dateMessage->isHidden() ? QString() : m_dateMessage->text();
 }
 
 std::chrono::minutes TaskForm::readDuration() const
@@ -163,12 +191,12 @@ void TaskForm::openDatePicker()
         return;
     auto* calendar = new QCalendarWidget;
     calendar->setObjectName(QStringLiteral("datePicker"));
-    calendar->setLocale(QLocale(QStringLiteral("ar_SA")));
-    calendar->setFirstDayOfWeek(Qt::Sunday);
-    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    studytools::makeArabicCalendar(calendar);
     calendar->setDateRange(pickerFirstDay(), pickerLastDay());
     calendar->setSelectedDate(m_editing ? m_storedDay : toolkit::now().date());
-    calendar->setMinimumSize(320, 260);
+    // A dialog-sized picker in the middle of the window, not the whole window.
+    calendar->setFixedSize(360, 300);
+    calendar->setAutoFillBackground(true);
     QPointer<TaskForm> form(this);
     auto choose = [form, calendar](QDate day) {
         toolkit::Navigator* n = toolkit::Navigator::of(calendar);

@@ -30,6 +30,11 @@ public:
 
     // The date field read as an ISO-8601 date; nothing when empty or not a date.
     std::optional<MicroDateTime> readDate() const;
+    // Reads the date like readDate(); when there is none, says why under the
+    // date field.
+    std::optional<MicroDateTime> readDateOrExplain();
+    // The message under the date field; empty while none is shown.
+    QString dateMessage() const;
     // Hours and minutes; a field that is not a whole number counts 0.
     std::chrono::minutes readDuration() const;
     // The chosen subject (the task's own one in an edit form until another is
@@ -58,6 +63,7 @@ private:
     QLineEdit* m_hours = nullptr;
     QLineEdit* m_minutes = nullptr;
     QLineEdit* m_date = nullptr;
+    class QLabel* m_dateMessage = nullptr;
     QComboBox* m_subjectBox = nullptr;
     QComboBox* m_studyTypeBox = nullptr;
 };

@@ -22,6 +22,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -134,20 +135,37 @@ void TaskScreen::showSpecialtyDialog()
     choice->setMinimumWidth(240);
     studytools::styleComboBox(choice);
 
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->addWidget(choice);
+    auto* message = new QLabel(QStringLiteral("Please choose your specialty first."), content);
+    message->setObjectName(QStringLiteral("specialtyMessage"));
+    message->setStyleSheet(QStringLiteral("color: %1;").arg(toolkit::theme().error.name()));
+    message->hide();
+    contentLayout->addWidget(message);
+    connect(choice, &QComboBox::currentIndexChanged, message, &QLabel::hide);
+
     toolkit::DialogOptions options;
     options.title = QStringLiteral("Select Your Specialty");
-    options.content = choice;
+    options.content = content;
     options.dismissible = false;
     options.objectName = QStringLiteral("specialtyDialog");
     QPointer<TaskScreen> self(this);
     QPointer<QComboBox> box(choice);
-    options.actions = {toolkit::DialogAction{QStringLiteral("Save"), {}, false, [self, box] {
-        if (!self || !box || box->currentIndex() < 0)
+    QPointer<QLabel> hint(message);
+    options.actions = {toolkit::DialogAction{QStringLiteral("Save"), {}, false, [self, box, hint] {
+        if (!self || !box)
             return;
+        if (box->currentIndex() < 0) {
+            if (hint)
+                hint->show();
+            return;
+        }
         const QString stream = box->currentText();
         TaskStore::saveSpecialty(stream);
         self->m_stream = stream;
-        closeOverlay(box->parentWidget());   // the dialog's card
+        closeOverlay(box->parentWidget()->parentWidget());   // the dialog's card
     }}};
     nav->pushOverlay(toolkit::buildDialogCard(options), false);
 }
@@ -185,7 +203,7 @@ void TaskScreen::showAddTaskDialog()
 
 bool TaskScreen::saveNewTask(TaskForm* form)
 {
-    const std::optional<MicroDateTime> date = form->readDate();
+    const std::optional<MicroDateTime> date = form->readDateOrExplain();
     if (!date)
         return false;
     auto task = std::make_shared<Task>();
@@ -211,10 +229,14 @@ void TaskScreen::editTask(std::shared_ptr<Task> task)
 
 bool TaskScreen::saveEditedTask(TaskForm* form, const std::shared_ptr<Task>& task)
 {
-    const std::optional<MicroDateTime> date = form->readDate();
+    const std::optional<MicroDateTime> date = form->readDateOrExplain();
     if (!date)
         return false;
+    const QString oldTitle = task->title;
     task->title = form->titleField()->text();
+    const bool oldTitleStillUsed = std::any_of(m_store->tasks().cbegin(), m_store->tasks().cend(),
+                                               [&](const std::shared_ptr<Task>& t) { return t->title == oldTitle; });
+    TaskStore::moveStopwatchTime(oldTitle, task->title, oldTitleStillUsed);
     task->material = form->chosenSubject();
     task->chapter = form->unitField()->text();
     task->duration = form->readDuration();

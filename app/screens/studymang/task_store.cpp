@@ -40,6 +40,19 @@ bool TaskStore::save() const
     return toolkit::Preferences::instance().setStringList(tasksKey(), texts);
 }
 
+void TaskStore::moveStopwatchTime(const QString& oldTitle, const QString& newTitle, bool oldTitleStillUsed)
+{
+    if (oldTitle == newTitle)
+        return;
+    auto& prefs = toolkit::Preferences::instance();
+    const std::optional<qint64> moved = prefs.getInt(sessionKey(oldTitle));
+    if (!moved)
+        return;
+    prefs.setInt(sessionKey(newTitle), prefs.getInt(sessionKey(newTitle)).value_or(0) + *moved);
+    if (!oldTitleStillUsed)
+        prefs.remove(sessionKey(oldTitle));
+}
+
 std::optional<QString> TaskStore::loadSpecialty()
 {
     return toolkit::Preferences::instance().getString(specialtyKey());

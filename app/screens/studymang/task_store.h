@@ -33,6 +33,12 @@ public:
     bool loadFailed() const { return m_loadFailed; }
     int unreadableCount() const { return int(m_unreadable.size()); }
 
+    // A task renamed from `oldTitle` to `newTitle` takes its stopwatch time
+    // along: the value under the old title's session key is added to the new
+    // title's one. The old key is removed unless `oldTitleStillUsed` (another
+    // task keeps that title and shares the counter).
+    static void moveStopwatchTime(const QString& oldTitle, const QString& newTitle, bool oldTitleStillUsed);
+
     static std::optional<QString> loadSpecialty();
     static void saveSpecialty(const QString& stream);
 

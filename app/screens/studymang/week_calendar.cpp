@@ -86,6 +86,29 @@ WeekCalendar::WeekCalendar(QDate selected, QWidget* parent)
     showWeekOf(selected);
 }
 
+void WeekCalendar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    const QLocale::FormatType format = fittingNameFormat();
+    if (format != m_nameFormat) {
+        m_nameFormat = format;
+        refresh();
+    }
+}
+
+QLocale::FormatType WeekCalendar::fittingNameFormat() const
+{
+    // What a day button gives its text: its width less the padding and border of its style.
+    const int room = m_days.first()->width() - 2 * (4 + 2);
+    QFont f = m_days.first()->font();
+    f.setPixelSize(14);
+    const QFontMetrics metrics(f);
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
+        if (metrics.horizontalAdvance(arabic().dayName(day, QLocale::ShortFormat)) > room)
+            return QLocale::NarrowFormat;
+    return QLocale::ShortFormat;
+}
+
 QDate WeekCalendar::sundayOf(QDate day)
 {
     return day.addDays(-(day.dayOfWeek() % 7));   // Sunday is 7 in Qt, 0 here
@@ -139,8 +162,10 @@ void WeekCalendar::refresh()
     for (int i = 0; i < 7; ++i) {
         const QDate d = m_weekStart.addDays(i);
         QToolButton* button = m_days[i];
-        button->setText(arabic().dayName(d.dayOfWeek(), QLocale::ShortFormat) + QLatin1Char('\n')
+        button->setText(arabic().dayName(d.dayOfWeek(), m_nameFormat) + QLatin1Char('\n')
                         + arabic().toString(d.day()));
+        button->setToolTip(m_nameFormat == QLocale::ShortFormat ? QString()
+                                                                 : arabic().dayName(d.dayOfWeek(), QLocale::LongFormat));
         button->setProperty("date", d);
         button->setEnabled(d >= firstDay() && d <= lastDay());
         QString background = QStringLiteral("transparent");

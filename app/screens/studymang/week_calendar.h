@@ -3,6 +3,7 @@
 // the previous and next week. The selected day and today are marked; a tap on
 // a day selects it.
 #include <QDate>
+#include <QLocale>
 #include <QWidget>
 
 class QLabel;
@@ -28,9 +29,15 @@ public:
 Q_SIGNALS:
     void daySelected(QDate day);
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     static QDate sundayOf(QDate day);
     void refresh();
+    // The short day names when all of them fit their buttons, else the
+    // one-letter names (the full name is the button's tooltip).
+    QLocale::FormatType fittingNameFormat() const;
 
     QDate m_selected;
     QDate m_weekStart;
@@ -38,4 +45,5 @@ private:
     QToolButton* m_previous;
     QToolButton* m_next;
     QList<QToolButton*> m_days;
+    QLocale::FormatType m_nameFormat = QLocale::ShortFormat;
 };

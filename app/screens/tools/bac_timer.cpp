@@ -3,6 +3,7 @@
 #include "screens/tools/tools_settings.h"
 #include "toolkit/clock.h"
 #include "toolkit/theme.h"
+#include "utils/bidi_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -68,10 +69,11 @@ void BacTimer::tick()
 {
     m_countdownDuration = calculateCountdown();
     m_shown = splitDuration(m_countdownDuration);
-    m_days->setText(QString::number(m_shown.days));
-    m_hours->setText(QString::number(m_shown.hours));
-    m_minutes->setText(QString::number(m_shown.minutes));
-    m_seconds->setText(QString::number(m_shown.seconds));
+    // Past the start the values are negative: the sign stays before the digits.
+    m_days->setText(bidi::isolateNumber(m_shown.days));
+    m_hours->setText(bidi::isolateNumber(m_shown.hours));
+    m_minutes->setText(bidi::isolateNumber(m_shown.minutes));
+    m_seconds->setText(bidi::isolateNumber(m_shown.seconds));
 }
 
 void BacTimer::applyTheme()
@@ -92,6 +94,8 @@ QWidget* BacTimer::buildCountdownItem(const QString& unit, QLabel** value)
 
     *value = new QLabel(box);
     (*value)->setObjectName(QStringLiteral("countdownValue"));
+    // A number reads left to right even in the Arabic box.
+    (*value)->setLayoutDirection(Qt::LeftToRight);
     (*value)->setAlignment(Qt::AlignCenter);
     QFont big = (*value)->font();
     big.setPixelSize(30);

@@ -102,7 +102,20 @@ QFrame* GradeCalculationScreen::buildSubjectCard(const studytools::SubjectCoeffi
     m_gradeControllers.insert(name, field);
     m_acceptedText.insert(name, field->text());
     connect(field, &QLineEdit::textEdited, this, [this, name](const QString& text) { onGradeEdited(name, text); });
-    row->addWidget(field);
+    auto* fieldColumn = new QVBoxLayout;
+    fieldColumn->setSpacing(2);
+    fieldColumn->addWidget(field);
+    auto* message = new QLabel(QStringLiteral("بين 0 و 20"), card);
+    message->setObjectName(QStringLiteral("gradeMessage"));
+    message->setAlignment(Qt::AlignCenter);
+    QFont mf = message->font();
+    mf.setPixelSize(11);
+    message->setFont(mf);
+    message->setFixedWidth(field->width());
+    message->hide();
+    m_gradeMessages.insert(name, message);
+    fieldColumn->addWidget(message);
+    row->addLayout(fieldColumn);
 
     styleCard(name);
     return card;
@@ -115,7 +128,17 @@ void GradeCalculationScreen::onGradeEdited(const QString& subject, const QString
     m_acceptedText.insert(subject, accepted);
     if (field->text() != accepted)
         field->setText(accepted);
+    // A grade the rules changed or refused says why under its field.
+    const bool changed = accepted != text;
+    m_gradeMessages.value(subject)->setVisible(changed);
+    field->setToolTip(changed ? QStringLiteral("العلامة عدد بين 0 و 20، برقم واحد بعد الفاصلة على الأكثر") : QString());
     redraw();
+}
+
+QString GradeCalculationScreen::gradeMessage(const QString& subject) const
+{
+    const QLabel* message = m_gradeMessages.value(subject);
+    return message && !message->isHidden() ? message->text() : QString();
 }
 
 void GradeCalculationScreen::setIncluded(const QString& subject, bool included)
@@ -153,6 +176,7 @@ void GradeCalculationScreen::styleCard(const QString& subject)
     m_cards.value(subject)->setStyleSheet(
         QStringLiteral("QFrame#subjectCard { background: %1; border-radius: 12px; }"
                        "QLabel { color: %2; background: transparent; }"
-                       "QLineEdit { background: %3; color: %2; border: 1px solid %4; border-radius: 6px; padding: 4px; }")
-            .arg(fill.name(), text.name(), t.background.name(), t.hint.name()));
+                       "QLineEdit { background: %3; color: %2; border: 1px solid %4; border-radius: 6px; padding: 4px; }"
+                       "QLabel#gradeMessage { color: %5; }")
+            .arg(fill.name(), text.name(), t.background.name(), t.hint.name(), t.error.name()));
 }

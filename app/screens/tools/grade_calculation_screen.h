@@ -21,6 +21,9 @@ public:
 
     // For tests and the look: the widgets of one subject.
     QLineEdit* gradeField(const QString& subject) const { return m_gradeControllers.value(subject); }
+    // The message under a grade field after an edit the rules changed or
+    // refused; empty while none is shown.
+    QString gradeMessage(const QString& subject) const;
     QCheckBox* includeBox(const QString& subject) const { return m_includeBoxes.value(subject); }
     QString averageText() const;
 
@@ -35,6 +38,7 @@ private:
     QList<studytools::SubjectCoefficient> m_subjects;
     QHash<QString, QLineEdit*> m_gradeControllers;
     QHash<QString, QString> m_acceptedText;   // the last text each field accepted
+    QHash<QString, QLabel*> m_gradeMessages;
     QHash<QString, bool> m_includeMaterial;
     QHash<QString, QCheckBox*> m_includeBoxes;
     QHash<QString, QFrame*> m_cards;

@@ -8,6 +8,7 @@
 #include "screens/termes_history/termesmenu.h"
 #include "screens/tools/speciality_selection_screen.h"
 #include "screens/tools/tool_grid.h"
+#include "screens/tools/tool_tile.h"
 #include "screens/tools/tool_icons.h"
 #include "screens/tools/tool_links.h"
 #include "toolkit/navigator.h"
@@ -76,7 +77,7 @@ StudyToolsList::StudyToolsList(QWidget* parent)
         auto* cell = new QWidget;
         auto* cellLayout = new QVBoxLayout(cell);
         cellLayout->setContentsMargins(6, 6, 6, 6);
-        auto* button = new QToolButton(cell);
+        auto* button = new ToolTile(cell);
         button->setObjectName(QStringLiteral("toolButton"));
         button->setText(entry.title);
         button->setProperty("toolIcon", int(entry.icon));
