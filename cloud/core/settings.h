@@ -27,6 +27,7 @@
 //   [tools]    studyResourceFolder (web address of the shared study resources)
 //              examStart (ISO 8601, local time unless an offset is given;
 //              default 2025-06-09T08:00) examYear (default: examStart's year)
+//   [ads]      squareAvatarUrl (the placeholder avatar of the square ad's card)
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>
