@@ -125,6 +125,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     toolkit::loadFonts();
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     installPluginImagePicker();
+    installPluginFilePicker();
     const QPointer<toolkit::Navigator> nav = prepareRootView(root);
 
     // 2. The device language.

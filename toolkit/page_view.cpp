@@ -1,5 +1,6 @@
 #include "toolkit/page_view.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QChildEvent>
 #include <QKeyEvent>
@@ -116,9 +117,22 @@ void PageView::changeEvent(QEvent* event)
         relayout();
 }
 
+// Whether the view lies inside a scroll area, whose scrolling the vertical wheel keeps.
+static bool insideScrollArea(const QWidget* w)
+{
+    for (const QWidget* p = w->parentWidget(); p; p = p->isWindow() ? nullptr : p->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea*>(p))
+            return true;
+    return false;
+}
+
 void PageView::wheelEvent(QWheelEvent* event)
 {
     const QPoint d = event->angleDelta();
+    if (std::abs(d.y()) >= std::abs(d.x()) && insideScrollArea(this)) {
+        event->ignore();
+        return;
+    }
     const int delta = std::abs(d.x()) > std::abs(d.y()) ? d.x() : d.y();
     m_wheelRemainder += delta;
     const int steps = m_wheelRemainder / 120;
@@ -226,7 +240,8 @@ bool PageView::handleMouse(QMouseEvent* event, QWidget* target)
             return false;
         const QPointF d = pos - m_pressPos;
         if (!m_dragging) {
-            if (std::abs(d.x()) < QApplication::startDragDistance() || std::abs(d.x()) < std::abs(d.y()))
+            if (!m_swipeEnabled || std::abs(d.x()) < QApplication::startDragDistance()
+                || std::abs(d.x()) < std::abs(d.y()))
                 return false;
             m_dragging = true;
             // The child keeps no pressed state: it gets a release far outside itself.

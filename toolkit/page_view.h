@@ -8,7 +8,8 @@
 // distance, mostly sideways; a press without such a move stays a click for the
 // child), with the wheel (one page per notch), and with the keys Left/Right,
 // PageUp/PageDown, Home and End while the view has focus. Code changes page with
-// setCurrentIndex(). Follows the layout direction: right to left puts the first
+// setCurrentIndex(). Inside a scroll area (a feed's list) the vertical wheel
+// scrolls the area and only the horizontal wheel turns pages. Follows the layout direction: right to left puts the first
 // page on the right and brings the next page in from the left.
 //
 // currentChanged(index) is emitted once the target page of a change is known
@@ -43,6 +44,10 @@ public:
     // The index of the page shown, or being slid to; -1 without pages.
     int currentIndex() const { return m_current; }
     void setCurrentIndex(int index, bool animated = true);
+    // Whether a mouse drag turns pages (on by default); off while a page uses
+    // drags itself, such as a zoomed picture.
+    void setSwipeEnabled(bool on) { m_swipeEnabled = on; }
+    bool swipeEnabled() const { return m_swipeEnabled; }
 
 Q_SIGNALS:
     void currentChanged(int index);
@@ -73,6 +78,7 @@ private:
     qreal m_offset = 0;           // position in pages: 1.5 is half way between pages 1 and 2
     QVariantAnimation* m_animation = nullptr;
     int m_wheelRemainder = 0;
+    bool m_swipeEnabled = true;
 
     // Drag state.
     bool m_pressed = false;

@@ -34,3 +34,27 @@ bool installPluginImagePicker()
     toolkit::setImagePicker(&picker);
     return true;
 }
+
+QCoro::Task<std::optional<QStringList>> PluginFilePicker::pickFiles(QWidget* parent, toolkit::FileKind kind)
+{
+    QPointer<FileSelectorService> service = fileSelector();
+    if (!service)
+        co_return std::nullopt;
+    QStringList paths;
+    if (kind == toolkit::FileKind::Pdfs)
+        paths = co_await service->pickPdfs(parent);
+    else
+        paths = co_await service->pickPictures(parent);
+    if (paths.isEmpty())
+        co_return std::nullopt;
+    co_return paths;
+}
+
+bool installPluginFilePicker()
+{
+    static PluginFilePicker picker;
+    if (!fileSelector())
+        return false;
+    toolkit::setFilePicker(&picker);
+    return true;
+}

@@ -16,6 +16,21 @@ QString FileSelectorService::pictureOrPdfFilter()
     return QStringLiteral("Images and PDF (*.png *.jpg *.jpeg *.gif *.bmp *.webp *.pdf)");
 }
 
+QString FileSelectorService::pdfFilter()
+{
+    return QStringLiteral("PDF (*.pdf)");
+}
+
+QCoro::Task<QStringList> FileSelectorService::pickPictures(QWidget* parent)
+{
+    co_return co_await choose(parent, pictureFilter(), true);
+}
+
+QCoro::Task<QStringList> FileSelectorService::pickPdfs(QWidget* parent)
+{
+    co_return co_await choose(parent, pdfFilter(), true);
+}
+
 QCoro::Task<QString> FileSelectorService::pickPicture(QWidget* parent)
 {
     const QStringList paths = co_await choose(parent, pictureFilter(), false);

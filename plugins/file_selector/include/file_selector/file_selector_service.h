@@ -18,9 +18,14 @@ public:
     QCoro::Task<QString> pickPicture(QWidget* parent);
     // Pictures or PDF files: their paths, or an empty list when the user cancels.
     QCoro::Task<QStringList> pickPicturesOrPdfs(QWidget* parent);
+    // Several pictures, or several PDF files: their paths, or an empty list when
+    // the user cancels.
+    QCoro::Task<QStringList> pickPictures(QWidget* parent);
+    QCoro::Task<QStringList> pickPdfs(QWidget* parent);
 
     static QString pictureFilter();
     static QString pictureOrPdfFilter();
+    static QString pdfFilter();
 
 Q_SIGNALS:
     // A dialog was opened and waits for the user.

@@ -1,0 +1,54 @@
+#include "toolkit/file_picker.h"
+
+#include <QApplication>
+#include <QCoro/QCoroSignal>
+#include <QFileDialog>
+#include <QPointer>
+
+namespace toolkit {
+namespace {
+
+class FileDialogFilePicker : public FilePicker {
+public:
+    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget* parent, FileKind kind) override
+    {
+        QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : QApplication::activeWindow());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        dialog->setAcceptMode(QFileDialog::AcceptOpen);
+        dialog->setNameFilter(fileKindFilter(kind));
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->open();
+        const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+        if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+            co_return std::nullopt;
+        co_return dialog->selectedFiles();
+    }
+};
+
+FilePicker*& injected()
+{
+    static FilePicker* picker = nullptr;
+    return picker;
+}
+
+} // namespace
+
+QString fileKindFilter(FileKind kind)
+{
+    return kind == FileKind::Pdfs ? QStringLiteral("PDF (*.pdf)")
+                                  : QStringLiteral("Images (*.png *.jpg *.jpeg *.gif *.bmp *.webp)");
+}
+
+FilePicker& filePicker()
+{
+    static FileDialogFilePicker fileDialog;
+    return injected() ? *injected() : fileDialog;
+}
+
+void setFilePicker(FilePicker* picker)
+{
+    injected() = picker;
+}
+
+} // namespace toolkit
