@@ -7,6 +7,7 @@
 #include "common/spawn.h"
 #include "my_app.h"
 #include "providers/theme_provider.h"
+#include "resources/ad_manager.h"
 #include "providers/user_provider.h"
 #include "screens/startup_failure_page.h"
 #include "toolkit/fonts.h"
@@ -167,6 +168,30 @@ QCoro::Task<> main(QWidget* rootWidget)
     } catch (...) {
     }
     velnor::logLine(describeCourses(globalTutorials));
+
+    // 8. The advertising manager's first queue, not awaited: reading the
+    //    manager creates it for the signed-in account.
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        velnor::spawn(manager->initialize());
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
+    }
+    // 9. The queue again when step 8 has not filled it yet (the two may overlap).
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        co_await manager->loadNextAd();
+    } catch (...) {
+        velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
+    }
+    // 10. The video campaigns of the feed.
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        co_await manager->preloadAdsVideos();
+        velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
+    }
     if (!root || !nav)
         co_return;
 

@@ -164,6 +164,7 @@ void clearSessionValues()
     followers1.clear();
     following1.clear();
     cachedAds.clear();
+    resetAdManager();
 }
 
 QCoro::Task<> fetchUserDATA()

@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
+class AdManager;
+
 // The signed-in uid. At its first read (while no variant has set it yet) it takes
 // the uid of the account signed in at that moment; it throws cloud::Error when
 // nobody is signed in then.
@@ -38,6 +42,24 @@ extern QList<cloud::ValueMap> globalTutorialsS;   // excellence plan, at most 3
 extern QList<cloud::ValueMap> globalTutorials;    // nothing fills it
 // Every campaign the user can be shown, refilled by the advertising manager.
 extern QList<cloud::ValueMap> cachedAds;
+
+// Whether a selection of the advertising manager found a campaign with a
+// "square", "sidebar" or "webbanner" entry (only ever raised during a session),
+// and whether the last video preload left cachedAds non-empty. Written only by
+// the manager; dropped with it when the signed-in account changes.
+extern bool squareAdAvailable;
+extern bool sidebarAdAvailable;
+extern bool webBannerAdAvailable;
+extern bool videoAdAvailable;
+
+// The one advertising manager of the signed-in account, made at its first read
+// from the default store and the signed-in uid. Throws cloud::Error while nobody
+// is signed in (the next read tries again). A change of the signed-in account
+// retires it and drops its queue, cachedAds and the flags; the next read makes
+// a new one. Holders keep theirs alive (a retired one changes nothing shared).
+std::shared_ptr<AdManager> adManager();
+// Retires the manager and drops cachedAds and the flags now.
+void resetAdManager();
 
 // Start-up variant: never fails towards its caller; missing keys take defaults;
 // leaves currentYear alone.

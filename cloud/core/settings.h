@@ -33,6 +33,7 @@
 //              paymentReceiverProvince paymentReceiverRip: the account that
 //              receives top-up payments (holder, postal account, its key and
 //              province, RIP for mobile payment), shown on the top-up form
+//   [ads]      squareAvatarUrl (the placeholder avatar of the square ad's card)
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>

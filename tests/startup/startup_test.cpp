@@ -117,6 +117,17 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         QStringLiteral("Unhandled error: [ads/unavailable] Mobile ads are not available on this platform.");
     const QString pushFailure = QStringLiteral(
         "error initiliase notifications [messaging/unavailable] Push messaging is not available on this platform.");
+    const QString noUser = QStringLiteral("[auth/no-current-user] No user is currently signed in.");
+    // Square, banner and side-bar campaigns for every province, a video one for another.
+    const QByteArray campaigns = R"({"documents": {
+        "advertising/sq": {"active": true, "verified": true, "Budget": 10, "wilaya": "ALL",
+            "Placement": [{"Name of placement": "square", "ImageURL": ""}]},
+        "advertising/wb": {"active": true, "verified": true, "Budget": 10, "wilaya": "ALL",
+            "Placement": [{"Name of placement": "webbanner", "ImageURL": ""}]},
+        "advertising/sb": {"active": true, "verified": true, "Budget": 10, "wilaya": "ALL",
+            "Placement": [{"Name of placement": "sidebar", "ImageURL": ""}]},
+        "advertising/vi": {"active": true, "verified": true, "Budget": 10, "wilaya": "5- باتنة",
+            "Placement": [{"Name of placement": "video", "ImageURL": "http://127.0.0.1:1/v.mp4"}]}}})";
     const struct {
         const char* name;
         bool signedIn;
@@ -128,20 +139,23 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         {"nobody signed in",
          false,
          false,
-         {"Phone language: ", pushFailure, "No user is currently signed in.", "No user is signed in", "[]"},
+         {"Phone language: ", pushFailure, "No user is currently signed in.", "No user is signed in", "[]",
+          QStringLiteral("Error").repeated(28) + ": " + noUser, QStringLiteral("ERROR").repeated(25) + noUser,
+          "Main preload error: " + noUser},
          "Priority tutorials count",
          MyApp::Home::SignedOut},
         {"signed in, users document missing",
          true,
          false,
          {"Phone language: ", pushFailure, "User document does not exist.", "Priority tutorials count: 0",
-          "Privilege tutorials count: 0", "[]", "[]", "[]"},
+          "Privilege tutorials count: 0", "[]", "[]", "[]", "Preloaded ads count: 3"},
          "No user",
          MyApp::Home::SignedIn},
         {"signed in with a users document",
          true,
          true,
-         {"Phone language: ", pushFailure, "Priority tutorials count: 0", "Privilege tutorials count: 0"},
+         {"Phone language: ", pushFailure, "Priority tutorials count: 0", "Privilege tutorials count: 0",
+          "Preloaded ads count: 3"},
          "User document does not exist.",
          MyApp::Home::SignedIn},
     };
@@ -150,6 +164,7 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         Start start;
         if (c.signedIn)
             start.signUpBeforeStart(c.withDocument);
+        start.project.load(campaigns);
         velnor::LogCapture log;
 
         QCoro::Task<> running = app::main(start.root.get());
