@@ -31,6 +31,8 @@ class FakeClock : public Clock {
 public:
     explicit FakeClock(QDateTime start) : m_now(std::move(start)) {}
     ~FakeClock() override;
+    FakeClock(const FakeClock&) = delete; // its running timers belong to one clock
+    FakeClock& operator=(const FakeClock&) = delete;
     QDateTime now() const override { return m_now; }
     void set(QDateTime t);
     void advanceMs(qint64 ms);
