@@ -16,6 +16,7 @@
 #include "widgets/ads/post_ad_container.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDesktopServices>
 #include <QImage>
 #include <QLabel>
@@ -336,6 +337,30 @@ TEST_F(AdContainersTest, AnEmptyQueueShowsNothing)
         EXPECT_FALSE(c->campaign().has_value());
         EXPECT_EQ(c->height(), 0);
     }
+}
+
+TEST_F(AdContainersTest, Picture)
+{
+    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the picture";
+    QByteArray photos = "[\"" + url("/photo.png") + "\", \"" + url("/photo.png") + "\"]";
+    project.load(documents({campaign("sq",
+                                     "[" + entry("square", ", \"Description\": \"مكتبة النجاح: كتب و ملخصات\\nhttps://example.com 1234567890123\", \"multipleImages\": " + photos) + "]"),
+                            campaign("wb", "[" + pictureEntry("webbanner", "/banner.png") + "]")}));
+    loadQueue();
+    window->resize(700, 1200);
+    auto* holder = new QWidget;
+    auto* layout = new QVBoxLayout(holder);
+    layout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), manager));
+    auto* square = new PostAdContainer(QStringLiteral("square"), manager);
+    layout->addWidget(square);
+    layout->addStretch(1);
+    place(holder, 1150, 0);
+    WaitFor([&] { return square->isShowingAd(); });
+    settle(6);
+    QDir().mkpath(folder);
+    window->grab().save(QDir(folder).filePath(QStringLiteral("ad_containers.png")));
 }
 
 } // namespace

@@ -62,10 +62,6 @@ void PostAdContainer::build()
     avatar->setObjectName(QStringLiteral("adAvatar"));
     avatar->setCircle(true);
     avatar->setFixedSize(40, 40);
-    avatar->setAutoFillBackground(true);
-    QPalette pal = avatar->palette();
-    pal.setColor(QPalette::Window, QColor(0xe0, 0xe0, 0xe0));
-    avatar->setPalette(pal);
     avatar->setAddress(cloud::settings().value(QStringLiteral("ads/squareAvatarUrl")));
     header->addWidget(avatar);
 
