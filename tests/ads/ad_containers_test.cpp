@@ -7,6 +7,7 @@
 #include "cloud/core/wait.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/page_view.h"
 #include "utils/global_variables.h"
 #include "wait_for.h"
@@ -278,6 +279,33 @@ TEST_F(AdContainersTest, PhotosAreCountedInWesternDigits)
     EXPECT_EQ(square->photoLabel()->text(), QStringLiteral("Photo 1 / 5"));
     square->photos()->setCurrentIndex(1, false);
     EXPECT_EQ(square->photoLabel()->text(), QStringLiteral("Photo 2 / 5"));
+}
+
+TEST_F(AdContainersTest, SquareCardTapsNameAndMenu)
+{
+    project.load(documents({campaign(
+        "sq", "[" + entry("square", R"(, "Description": "نص", "Link": "https://example.com/sq", "CPC": 2)") + "]")}));
+    loadQueue();
+    auto* square = new PostAdContainer(QStringLiteral("square"), manager);
+    place(square, 700, 0);
+    ASSERT_TRUE(square->isShowingAd());
+    const auto clicks = [&] { return entryOf("sq").value(QStringLiteral("Number of clicks")).toInt(); };
+
+    QTest::mouseClick(square->nameLabel(), Qt::LeftButton);
+    square->menuButton()->click();
+    settle();
+    QPushButton* report = toolkit::dialogButton(square, QStringLiteral("ابلاغ"));
+    ASSERT_NE(report, nullptr);
+    report->click();
+    settle();
+    EXPECT_EQ(toolkit::dialogButton(square, QStringLiteral("ابلاغ")), nullptr) << "the report entry closes the menu";
+    EXPECT_TRUE(links.opened.isEmpty());
+    EXPECT_EQ(clicks(), 0);
+
+    square->detailsButton()->click();
+    QTest::mouseClick(square->content(), Qt::LeftButton, {}, QPoint(5, square->content()->height() - 5));
+    EXPECT_EQ(links.opened, QList<QUrl>({QUrl("https://example.com/sq"), QUrl("https://example.com/sq")}));
+    EXPECT_TRUE(WaitFor([&] { return clicks() == 2; }));
 }
 
 TEST_F(AdContainersTest, OnlyWebLinksOpenAndOnlyOpenedLinksAreCharged)
