@@ -349,6 +349,25 @@ std::optional<cloud::ValueMap> AdManager::getNextAd()
     return head;
 }
 
+std::optional<cloud::ValueMap> AdManager::firstAdWith(const QString& placementName) const
+{
+    for (const cloud::ValueMap& campaign : m_queue)
+        if (hasPlacement(campaign, placementName) && !atQueueCap(campaign))
+            return campaign;
+    return std::nullopt;
+}
+
+std::optional<cloud::ValueMap> AdManager::takeNextAd(const QString& placementName)
+{
+    for (qsizetype i = 0; i < m_queue.size(); ++i)
+        if (hasPlacement(m_queue[i], placementName) && !atQueueCap(m_queue[i])) {
+            cloud::ValueMap campaign = m_queue.takeAt(i);
+            Q_EMIT queueChanged();
+            return campaign;
+        }
+    return std::nullopt;
+}
+
 QCoro::Task<QList<cloud::ValueMap>> AdManager::preloadAd()
 {
     const auto self = shared_from_this();

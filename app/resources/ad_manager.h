@@ -50,6 +50,10 @@ public:
     QCoro::Task<> loadNextAd();
     // Takes the queue's head out of it.
     std::optional<cloud::ValueMap> getNextAd();
+    // The first queued campaign with an entry of that placement that the viewer
+    // has not been given as often as it allows; takeNextAd also takes it out.
+    std::optional<cloud::ValueMap> firstAdWith(const QString& placementName) const;
+    std::optional<cloud::ValueMap> takeNextAd(const QString& placementName);
     // Runs the queue selection and returns it; sets the picture flags and checks
     // the pictures. Does not change the queue.
     QCoro::Task<QList<cloud::ValueMap>> preloadAd();

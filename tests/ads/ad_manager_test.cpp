@@ -311,6 +311,38 @@ TEST_F(AdManagerTest, EmptyVideoPreloadClearsTheFlag)
     EXPECT_FALSE(videoAdAvailable);
 }
 
+TEST_F(AdManagerTest, PictureFlagsOnlyRiseDuringASession)
+{
+    struct Step {
+        const char* what;
+        QByteArray fixture;
+        bool square, sidebar, banner;
+    };
+    const Step steps[] = {
+        {"nothing yet", "", false, false, false},
+        {"a video campaign raises none", documents({campaign("v", "[" + entry("video") + "]")}), false, false, false},
+        {"an entry without its name raises none",
+         documents({campaign("x", R"([{"ImageURL": "", "square": true}, "square"])")}), false, false, false},
+        {"square and side bar", documents({campaign("s", "[" + entry("square") + ", " + entry("sidebar") + "]")}),
+         true, true, false},
+        {"the square campaign runs out: the flags stay",
+         documents({campaign("s", "[" + entry("square") + ", " + entry("sidebar") + "]", R"("Budget": 0, )")}), true,
+         true, false},
+        {"a banner for another province raises nothing",
+         documents({campaign("b", "[" + entry("webbanner") + "]", R"("wilaya": "5- باتنة", )")}), true, true, false},
+        {"a banner", documents({campaign("b", "[" + entry("webbanner") + "]")}), true, true, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!step.fixture.isEmpty())
+            project.load(step.fixture);
+        cloud::blockingWait(manager->preloadAd());
+        EXPECT_EQ(squareAdAvailable, step.square);
+        EXPECT_EQ(sidebarAdAvailable, step.sidebar);
+        EXPECT_EQ(webBannerAdAvailable, step.banner);
+    }
+}
+
 TEST_F(AdManagerTest, QueueOperations)
 {
     project.load(documents({campaign("a", "[" + entry("sidebar") + "]", R"("Budget": 1, )"),

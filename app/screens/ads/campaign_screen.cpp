@@ -27,7 +27,7 @@ QLabel* text(const QString& content, int pixelSize, bool bold, const QColor& col
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
     label->setWordWrap(true);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     QFont f = label->font();
     f.setPixelSize(pixelSize);
     f.setBold(bold);
@@ -90,6 +90,11 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     setRightToLeft(true);
     setTitle(QStringLiteral("الاعلان في المنصة"));
     appBar()->setCenterTitle(true);
+    if (auto* title = appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle"))) {
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+    }
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, kBackground);
@@ -173,6 +178,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
         QLabel* label = text(QString::fromUtf8(c.label), 16, true, Qt::white);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         row->addWidget(icon);
         row->addWidget(label, 1);
         column->addWidget(c.button);

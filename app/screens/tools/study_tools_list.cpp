@@ -13,6 +13,8 @@
 #include "screens/tools/tool_links.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
+#include "utils/global_variables.h"
+#include "widgets/ads/ad_container_banner_web.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -54,10 +56,17 @@ StudyToolsList::StudyToolsList(QWidget* parent)
     column->setContentsMargins(12, 8, 12, 16);
     column->setSpacing(12);
 
-    // The advertising banner goes here; until it exists the slot takes no room.
+    // The advertising banner: its place takes no room while no campaign's
+    // banner shows, and stays empty while nobody is signed in.
     m_bannerSlot = new QWidget(content);
     m_bannerSlot->setObjectName(QStringLiteral("adBannerSlot"));
-    m_bannerSlot->setFixedHeight(0);
+    m_bannerSlot->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* bannerLayout = new QVBoxLayout(m_bannerSlot);
+    bannerLayout->setContentsMargins(0, 0, 0, 0);
+    try {
+        bannerLayout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), adManager()));
+    } catch (...) {
+    }
     column->addWidget(m_bannerSlot);
 
     m_countdown = new BacTimer(content);

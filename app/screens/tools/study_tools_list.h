@@ -13,7 +13,7 @@ public:
 
     explicit StudyToolsList(QWidget* parent = nullptr);
 
-    // The empty place of the advertising banner (zero high until the banner exists).
+    // The place of the advertising banner (zero high while no banner shows).
     QWidget* bannerSlot() const { return m_bannerSlot; }
     BacTimer* countdown() const { return m_countdown; }
     QToolButton* toolButton(Tool tool) const;
