@@ -5,6 +5,7 @@
 #include "screens/studymang/statistics_page.h"
 #include "screens/studymang/task_form.h"
 #include "screens/studymang/task_screen.h"
+#include "screens/tools/grade_calculation_screen.h"
 #include "screens/tools/study_tools_page.h"
 #include "tools_test_support.h"
 #include "toolkit/dialogs.h"
@@ -162,4 +163,21 @@ TEST_F(ToolShots, FlashCardMovedByTheArrowKeys)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left);
     save("11_flash_card_after_two_left_arrows");
+}
+
+TEST_F(ToolShots, RefusalsSayWhy)
+{
+    prefs().remove("specialty");
+    push(new TaskScreen);
+    QTest::mouseClick(toolkit::dialogButton(&nav, QStringLiteral("Save")), Qt::LeftButton);
+    save("19_stream_dialog_save_without_choice");
+    clear();
+
+    auto* calculator = push(new GradeCalculationScreen(QStringLiteral("علوم تجريبية")));
+    QLineEdit* field = calculator->gradeField(QStringLiteral("علوم طبيعية"));
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, QStringLiteral("25"));
+    save("20_grade_outside_the_range");
 }

@@ -15,6 +15,7 @@
 
 #include <QDesktopServices>
 #include <QLabel>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -174,10 +175,18 @@ TEST(ToolGrid, ColumnsFitCellsOfAtMost230Pixels)
 
 TEST_F(ToolsPageFixture, AtNarrowWidthsEveryToolTitleIsShownWhole)
 {
+    // Long after the start: the countdown has its widest values.
+    clock.set(QDateTime(QDate(2026, 12, 17), QTime(10, 0, 0)));
     for (int width : {320, 360, 800}) {
         SCOPED_TRACE(width);
         nav.resize(width, 900);
+        page->list()->findChild<BacTimer*>()->tick();
         toolstest::settle();
+        EXPECT_EQ(page->list()->horizontalScrollBar()->maximum(), 0) << "nothing stands out sideways";
+        for (const QLabel* value : page->list()->findChildren<QLabel*>("countdownValue")) {
+            SCOPED_TRACE(value->text().toStdString());
+            EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), value->width());
+        }
         for (int t = 0; t < 6; ++t) {
             auto* tile = qobject_cast<ToolTile*>(page->list()->toolButton(Tool(t)));
             ASSERT_NE(tile, nullptr);

@@ -663,3 +663,35 @@ TEST_F(PlannerFixture, AtNarrowWidthsTheWeekStripShowsWholeDayNames)
         toolstest::settle();
     }
 }
+
+TEST_F(PlannerFixture, ACardWithEmptyFieldsShowsEveryLabelWhole)
+{
+    Task bare = makeTask("بلا وحدة", "2025-06-03", 75min);
+    bare.chapter.clear();
+    Task none = bare;
+    none.material.clear();
+    for (const Task& t : {bare, none}) {
+        SCOPED_TRACE(t.material.toStdString());
+        TaskCard card(std::make_shared<Task>(t));
+        card.resize(420, card.sizeHint().height());
+        card.show();
+        toolstest::settle();
+        auto* details = card.findChild<QLabel*>("taskDetails");
+        ASSERT_NE(details, nullptr);
+        EXPECT_TRUE(details->text().contains(QStringLiteral("الوحدة:")));
+        // Drawn right to left, the lines end at the label's right side: the
+        // first letter of each must not touch (and be cut by) that edge.
+        QImage drawn(details->size(), QImage::Format_ARGB32);
+        drawn.fill(Qt::transparent);
+        details->render(&drawn, {}, {}, QWidget::DrawChildren);
+        int rightmost = -1;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = drawn.width() - 1; x > rightmost; --x)
+                if (qAlpha(drawn.pixel(x, y)) > 0) {
+                    rightmost = x;
+                    break;
+                }
+        ASSERT_GE(rightmost, 0);
+        EXPECT_LT(rightmost, drawn.width() - 1) << "a letter runs into the label's edge";
+    }
+}

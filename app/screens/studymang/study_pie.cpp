@@ -1,6 +1,7 @@
 #include "screens/studymang/study_pie.h"
 
 #include "toolkit/theme.h"
+#include "utils/bidi_text.h"
 
 #include <QChart>
 #include <QChartView>
@@ -97,7 +98,11 @@ void StudyPieChart::setEntries(const QList<studytools::PieEntry>& entries)
         total += e.seconds;
     bool anyOutside = false;
     for (const studytools::PieEntry& e : entries) {
-        auto* slice = series->append(e.label, double(e.seconds));
+        // The share after the line break is a number in Arabic text: it keeps
+        // its own left-to-right order ("3.00%", not "%3.00").
+        const qsizetype cut = e.label.lastIndexOf(QStringLiteral("<br>"));
+        const QString shown = cut < 0 ? e.label : e.label.left(cut + 4) + bidi::isolateNumber(e.label.mid(cut + 4));
+        auto* slice = series->append(shown, double(e.seconds));
         slice->setLabelVisible(e.seconds > 0);
         // A slice too thin for its two-line label has it outside, on a leader line.
         const bool outside = total > 0 && double(e.seconds) / double(total) < kInsideLabelShare;
@@ -121,7 +126,7 @@ QStringList StudyPieChart::sliceLabels() const
     QStringList labels;
     if (auto* series = qobject_cast<QPieSeries*>(m_chart->series().value(0)))
         for (QPieSlice* slice : series->slices())
-            labels.append(slice->label());
+            labels.append(bidi::withoutIsolates(slice->label()));
     return labels;
 }
 

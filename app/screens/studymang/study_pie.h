@@ -33,6 +33,7 @@ public:
     void setTitle(const QString& title);
 
     QString title() const;
+    // The slices' labels as they read (without the marks that keep numbers in order).
     QStringList sliceLabels() const;
     bool showsEmptyMessage() const;
     static QString emptyText();

@@ -9,6 +9,14 @@
 #include <QLabel>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int kValuePixelSize = 30;
+constexpr int kSmallestValuePixelSize = 12;
+
+} // namespace
 
 BacTimer::BacTimer(QWidget* parent)
     : QWidget(parent)
@@ -24,6 +32,7 @@ BacTimer::BacTimer(QWidget* parent)
     m_title = new QLabel(QStringLiteral("تبقى على بكالوريا %1").arg(studytools::examYear()), this);
     m_title->setObjectName(QStringLiteral("bacTimerTitle"));
     m_title->setAlignment(Qt::AlignCenter);
+    m_title->setWordWrap(true);   // on a narrow window the title takes two lines rather than widen the page
     QFont titleFont(QStringLiteral("Rubik"));
     titleFont.setPixelSize(24);
     titleFont.setWeight(QFont::DemiBold);
@@ -74,6 +83,32 @@ void BacTimer::tick()
     m_hours->setText(bidi::isolateNumber(m_shown.hours));
     m_minutes->setText(bidi::isolateNumber(m_shown.minutes));
     m_seconds->setText(bidi::isolateNumber(m_shown.seconds));
+    fitValues();
+}
+
+void BacTimer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fitValues();
+}
+
+void BacTimer::fitValues()
+{
+    const QList<QLabel*> values = {m_days, m_hours, m_minutes, m_seconds};
+    QFont f = m_days->font();
+    int size = kValuePixelSize;
+    for (; size > kSmallestValuePixelSize; --size) {
+        f.setPixelSize(size);
+        const QFontMetrics metrics(f);
+        if (std::all_of(values.cbegin(), values.cend(), [&](const QLabel* l) {
+                return metrics.horizontalAdvance(l->text()) <= l->width();
+            }))
+            break;
+    }
+    f.setPixelSize(size);
+    for (QLabel* l : values)
+        if (l->font() != f)
+            l->setFont(f);
 }
 
 void BacTimer::applyTheme()
@@ -97,8 +132,10 @@ QWidget* BacTimer::buildCountdownItem(const QString& unit, QLabel** value)
     // A number reads left to right even in the Arabic box.
     (*value)->setLayoutDirection(Qt::LeftToRight);
     (*value)->setAlignment(Qt::AlignCenter);
+    // The boxes share the width: a long value draws smaller rather than widen its box.
+    (*value)->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QFont big = (*value)->font();
-    big.setPixelSize(30);
+    big.setPixelSize(kValuePixelSize);
     big.setBold(true);
     (*value)->setFont(big);
     layout->addWidget(*value);

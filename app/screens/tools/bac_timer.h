@@ -29,9 +29,14 @@ public:
     // One refresh (the periodic timer calls it).
     void tick();
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QWidget* buildCountdownItem(const QString& unit, QLabel** value);
     void applyTheme();
+    // The largest size up to the usual one at which every value fits its box.
+    void fitValues();
 
     qint64 m_countdownDuration = 0;
     Parts m_shown;
