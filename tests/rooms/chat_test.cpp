@@ -268,6 +268,7 @@ TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
     ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 1; }));
     EXPECT_TRUE(log.contains("Error reading message broken"));
     EXPECT_TRUE(chat->isOwner() == false && chat->menuButton() == nullptr);
+    EXPECT_EQ(chat->appBar()->findChild<QLabel*>("appBarTitle")->textFormat(), Qt::PlainText);
     const int made = list->bubblesMade();
 
     // Another connection's message arrives: one more bubble, the first one kept.
