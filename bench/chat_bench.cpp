@@ -172,6 +172,7 @@ int main(int argc, char** argv)
     std::printf("%-52s %10.1f ms\n", qPrintable(QStringLiteral("\"Load More\" up to %1 messages").arg(loaded)),
                 sinceMs(tLoad));
     std::printf("%-52s %10ld kB\n", "resident memory after Load More", rssKb());
+    std::printf("%-52s %12d\n", "bubbles built after Load More", list->builtBubbles());
 
     QScrollBar* bar = list->verticalScrollBar();
     for (int v = bar->maximum(); v >= 0; v -= list->viewport()->height()) {
@@ -181,6 +182,7 @@ int main(int argc, char** argv)
     }
     spinUntil([] { return false; }, 300); // let the pictures in view load
     std::printf("%-52s %10ld kB\n", "resident memory after scrolling through them", rssKb());
+    std::printf("%-52s %12d\n", "bubbles built after scrolling", list->builtBubbles());
 
     bar->setValue(bar->maximum() / 2); // reading somewhere in the middle
     QCoreApplication::processEvents();

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolButton>
 
 namespace {
@@ -268,6 +269,7 @@ TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
     ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 1; }));
     EXPECT_TRUE(log.contains("Error reading message broken"));
     EXPECT_TRUE(chat->isOwner() == false && chat->menuButton() == nullptr);
+    EXPECT_EQ(chat->appBar()->findChild<QLabel*>("appBarTitle")->textFormat(), Qt::PlainText);
     const int made = list->bubblesMade();
 
     // Another connection's message arrives: one more bubble, the first one kept.
@@ -292,6 +294,62 @@ TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
     for (auto* b : nav->top()->findChildren<QPushButton*>())
         entries << b->objectName();
     EXPECT_EQ(entries, QStringList({"replyEntry", "copyEntry", "reportEntry"}));
+}
+
+TEST_F(ChatTest, ALongPageBuildsOnlyNearBubblesAndKeepsTheReadersPlace)
+{
+    const StudyRoom room = makeRoom();
+    auto store = project.openStore();
+    QList<cloud::Write> writes;
+    const qint64 start = cloud::Timestamp::now().toMicros() - 1000LL * 1000000;
+    for (int i = 0; i < 60; ++i) {
+        Message m;
+        m.content = "message " + QString::number(i);
+        m.senderUid = i % 2 ? me : QString("a");
+        m.sendername = "Amina";
+        m.timestamp = cloud::Timestamp::fromMicros(start + i * 1000000LL);
+        writes.append(cloud::Write{cloud::Write::Kind::Set, roomPath("DZ") + "/messages/m" + QString::number(100 + i),
+                                   m.toMap(), false});
+    }
+    store->commitNow(writes);
+    auto* chat = new ChatScreen(room, "DZ", "Me");
+    nav->push(chat);
+    MessageListView* list = chat->messageList();
+    ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 15; }));
+    for (int i = 0; i < 3; ++i) {
+        const qsizetype before = list->bubbles().size();
+        list->loadMoreButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() > before; }));
+    }
+    settle();
+    EXPECT_EQ(list->bubbles().size(), 60);
+    EXPECT_LT(list->builtBubbles(), 60);
+    EXPECT_TRUE(list->atBottom());
+
+    // Reading in the middle: a new message from elsewhere moves nothing on screen.
+    QScrollBar* bar = list->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2);
+    settle();
+    MessageBubble* read = nullptr;
+    for (MessageBubble* b : list->bubbles())
+        if (b->geometry().bottom() >= bar->value()) {
+            read = b;
+            break;
+        }
+    ASSERT_NE(read, nullptr);
+    const int offset = read->y() - bar->value();
+    const int made = list->bubblesMade();
+    Message m;
+    m.content = "new";
+    m.senderUid = "a";
+    m.sendername = "Amina";
+    m.timestamp = cloud::Timestamp::now();
+    project.openStore()->commitNow({cloud::Write{cloud::Write::Kind::Set, roomPath("DZ") + "/messages/zz", m.toMap(), false}});
+    ASSERT_TRUE(WaitFor([&] { return list->bubble("zz") != nullptr; }));
+    settle();
+    EXPECT_EQ(list->bubblesMade(), made + 1);
+    EXPECT_EQ(read->y() - bar->value(), offset);
+    EXPECT_FALSE(list->atBottom());
 }
 
 TEST(ChatLinks, LinkRuleAndLinkSplitting)

@@ -74,12 +74,24 @@ TEST_F(RoomListsTest, PagingOfBothListsWith0To14Rooms)
 
 TEST_F(RoomListsTest, FewestPendingRequestsFirstThenOrderOfCreation)
 {
+    // A malformed room is left out of the list; the others are shown.
+    cloud::ValueMap broken = roomData(1735689600200, "o", {me});
+    broken.insert("title", 12);
+    setDoc("study_rooms/1735689600200", broken);
     setDoc("study_rooms/1735689600000", roomData(1735689600000, "o", {me}));
     setDoc("study_rooms/1735689600500", roomData(1735689600500, "o", {me}, {"x", "y"}));
     setDoc("study_rooms/1735689601000", roomData(1735689601000, "o", {me}));
     RoomPager pager(me, "DZ", RoomPager::Kind::MyRooms);
     pager.start();
-    EXPECT_EQ(drain(pager), QStringList({"1735689600000", "1735689601000", "1735689600500"}));
+    EXPECT_EQ(drain(pager),
+              QStringList({"1735689600000", "1735689600200", "1735689601000", "1735689600500"}));
+    RoomsScreen page(me, "DZ", "w", "Me");
+    ASSERT_TRUE(WaitFor([&] { return page.list()->state() == "list"; }));
+    QStringList titles;
+    for (StudyRoomCard* card : page.list()->listView()->cards())
+        titles << card->room().idText();
+    EXPECT_EQ(titles, QStringList({"1735689600000", "1735689601000", "1735689600500"}));
+    EXPECT_TRUE(log.contains("Error reading room 1735689600200: "));
 }
 
 TEST_F(RoomListsTest, PendingFilterInEveryLanguageAndTheNewestFilterWins)

@@ -62,6 +62,9 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
 {
     setObjectName(QStringLiteral("ChatScreen"));
     setTitle(m_room.title);
+    // A room's title is typed by its owner: shown as text, never as markup.
+    if (auto* title = appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle")))
+        title->setTextFormat(Qt::PlainText);
     if (m_isOwner) {
         m_menu = iconButton(QStringLiteral("ownerMenu"), QStringLiteral("⋮"), this);
         auto* menu = new QMenu(m_menu);

@@ -87,14 +87,63 @@ MessageBubble::MessageBubble(Message message, bool own, QString countryCode, QWi
     , m_message(std::move(message))
     , m_own(own)
     , m_countryCode(std::move(countryCode))
-    , m_card(new RoundedBox(m_own ? kOwnBubble : kOtherBubble, 12, this))
-    , m_quote(new RoundedBox(QColor(0, 0, 0, 40), 6, m_card))
-    , m_quoteName(plain(m_quote))
-    , m_quoteText(plain(m_quote))
-    , m_text(new QLabel(m_card))
     , m_pressTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("MessageBubble"));
+    m_pressTimer->setSingleShot(true);
+    m_pressTimer->setInterval(500);
+    connect(m_pressTimer, &QTimer::timeout, this, [this] { Q_EMIT longPressed(m_message); });
+}
+
+QSize MessageBubble::sizeHint() const
+{
+    if (m_built)
+        return QWidget::sizeHint();
+    if (m_knownHeight > 0)
+        return {m_maxWidth + 16, m_knownHeight};
+    // Until it is built, a bubble stands in with the height it will about have.
+    const QFontMetrics fm(font());
+    const int inner = std::max(60, m_maxWidth - 24);
+    int h = 8 + 16 + 4;
+    if (!m_own)
+        h += fm.height() + 4;
+    if (m_quoted)
+        h += 2 * fm.height() + 16;
+    if (!m_message.imageUrl.isEmpty())
+        h += 184;
+    if (!m_message.content.isEmpty())
+        h += fm.boundingRect(QRect(0, 0, inner, 1 << 20), Qt::TextWordWrap, m_message.content).height() + 4;
+    h += fm.height();
+    return {m_maxWidth + 16, h};
+}
+
+void MessageBubble::release()
+{
+    if (!m_built)
+        return;
+    // The stand-in keeps the height the bubble had, so nothing moves.
+    m_knownHeight = height();
+    m_built = false;
+    m_pictureRequested = false;
+    m_links.clear();
+    delete layout();
+    delete m_card;
+    m_card = m_quote = nullptr;
+    m_quoteName = m_quoteText = m_text = nullptr;
+    m_picture = nullptr;
+    updateGeometry();
+}
+
+void MessageBubble::build()
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_card = new RoundedBox(m_own ? kOwnBubble : kOtherBubble, 12, this);
+    m_quote = new RoundedBox(QColor(0, 0, 0, 40), 6, m_card);
+    m_quoteName = plain(m_quote);
+    m_quoteText = plain(m_quote);
+    m_text = new QLabel(m_card);
     auto* outer = new QHBoxLayout(this);
     outer->setContentsMargins(8, 4, 8, 4);
     if (m_own)
@@ -183,13 +232,19 @@ MessageBubble::MessageBubble(Message message, bool own, QString countryCode, QWi
     time->setText(QLocale(QLocale::English).toString(m_message.localTime(), QStringLiteral("MMM d, HH:mm")));
     column->addWidget(time, 0, Qt::AlignRight);
 
-    m_pressTimer->setSingleShot(true);
-    m_pressTimer->setInterval(500);
-    connect(m_pressTimer, &QTimer::timeout, this, [this] { Q_EMIT longPressed(m_message); });
+    m_card->show();
+    setMaxWidth(m_maxWidth);
+    setQuote(m_quoted);
+    updateGeometry();
 }
 
 void MessageBubble::setQuote(const std::optional<Message>& quoted)
 {
+    m_quoted = quoted;
+    if (!m_built) {
+        updateGeometry();
+        return;
+    }
     if (!quoted) {
         m_quote->hide();
         return;
@@ -198,15 +253,25 @@ void MessageBubble::setQuote(const std::optional<Message>& quoted)
     const QFontMetrics fm(m_quoteText->font());
     // Up to two lines, cut with an ellipsis.
     const QString flat = QString(quoted->content).replace(QLatin1Char('\n'), QLatin1Char(' '));
-    m_quoteText->setText(fm.elidedText(flat, Qt::ElideRight, std::max(60, m_card->maximumWidth() - 40) * 2));
+    m_quoteText->setText(fm.elidedText(flat, Qt::ElideRight, std::max(60, m_maxWidth - 40) * 2));
     m_quote->show();
-    setMaxWidth(m_card->maximumWidth());
 }
 
-bool MessageBubble::showsQuote() const { return !m_quote->isHidden(); }
+bool MessageBubble::showsQuote() const { return m_quoted.has_value(); }
+
+QLabel* MessageBubble::textLabel()
+{
+    build();
+    return m_text;
+}
 
 void MessageBubble::setMaxWidth(int width)
 {
+    m_maxWidth = width;
+    if (!m_built) {
+        updateGeometry();
+        return;
+    }
     m_card->setMaximumWidth(width);
     // Wrapped text would otherwise take its narrowest width: give it its own
     // width, up to what the bubble allows.
@@ -225,6 +290,7 @@ void MessageBubble::setMaxWidth(int width)
 
 void MessageBubble::loadPicture()
 {
+    build();
     if (!m_picture || m_pictureRequested)
         return;
     m_pictureRequested = true;
@@ -280,7 +346,13 @@ MessageListView::MessageListView(QString uid, QString countryCode, QWidget* pare
     setWidget(m_content);
     m_loadMore->hide(); // until the first page arrives
     connect(m_loadMore, &QPushButton::clicked, this, &MessageListView::loadMoreRequested);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MessageListView::loadVisiblePictures);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        // Where the reader is, kept when heights change above or below.
+        m_stickToBottom = atBottom();
+        if (!m_stickToBottom)
+            rememberAnchor();
+        loadVisiblePictures();
+    });
     connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
         if (m_stickToBottom)
             verticalScrollBar()->setValue(max);
@@ -319,18 +391,8 @@ void MessageListView::setMessages(const QList<Message>& messages)
     m_loadMore->show();
     // Remember where the reader is: at the bottom, or a bubble and its place on screen.
     m_stickToBottom = m_order.isEmpty() || atBottom();
-    m_anchor.clear();
-    if (!m_stickToBottom) {
-        const int top = verticalScrollBar()->value();
-        for (const QString& id : m_order) {
-            MessageBubble* b = m_bubbles.value(id);
-            if (b->geometry().bottom() >= top) {
-                m_anchor = id;
-                m_anchorOffset = b->y() - top;
-                break;
-            }
-        }
-    }
+    if (!m_stickToBottom)
+        rememberAnchor();
 
     QHash<QString, const Message*> wanted;
     for (const Message& m : messages)
@@ -397,6 +459,28 @@ void MessageListView::setMessages(const QList<Message>& messages)
     });
 }
 
+void MessageListView::rememberAnchor()
+{
+    m_anchor.clear();
+    const int top = verticalScrollBar()->value();
+    for (const QString& id : m_order) {
+        MessageBubble* b = m_bubbles.value(id);
+        if (b->geometry().bottom() >= top) {
+            m_anchor = id;
+            m_anchorOffset = b->y() - top;
+            return;
+        }
+    }
+}
+
+int MessageListView::builtBubbles() const
+{
+    int n = 0;
+    for (MessageBubble* b : m_bubbles)
+        n += b->isBuilt() ? 1 : 0;
+    return n;
+}
+
 void MessageListView::restoreAnchor()
 {
     MessageBubble* b = m_bubbles.value(m_anchor);
@@ -417,7 +501,11 @@ void MessageListView::loadVisiblePictures()
 {
     const int top = verticalScrollBar()->value();
     const QRect near(0, top - 300, viewport()->width(), viewport()->height() + 600);
-    for (MessageBubble* b : std::as_const(m_bubbles))
+    const QRect kept(0, top - 2000, viewport()->width(), viewport()->height() + 4000);
+    for (MessageBubble* b : std::as_const(m_bubbles)) {
         if (b->geometry().intersects(near))
             b->loadPicture();
+        else if (b->isBuilt() && !b->geometry().intersects(kept))
+            b->release(); // far from the reader: only its stand-in stays
+    }
 }

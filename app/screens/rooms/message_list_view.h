@@ -56,10 +56,17 @@ public:
     void setQuote(const std::optional<Message>& quoted);
     bool showsQuote() const;
     void setMaxWidth(int width);
-    // Starts loading the picture (once).
+    // Builds the bubble's contents (once); until then it only stands in with
+    // about its height. Bubbles are built as they come near the visible part.
+    void build();
+    bool isBuilt() const { return m_built; }
+    // Drops the contents again (the bubble keeps its height).
+    void release();
+    // Builds, then starts loading the picture (once).
     void loadPicture();
     bool pictureRequested() const { return m_pictureRequested; }
-    QLabel* textLabel() const { return m_text; }
+    QLabel* textLabel();
+    QSize sizeHint() const override;
 
 Q_SIGNALS:
     void longPressed(const Message& message);
@@ -75,12 +82,16 @@ private:
     Message m_message;
     bool m_own;
     QString m_countryCode;
-    QWidget* m_card;
-    QWidget* m_quote;
-    QLabel* m_quoteName;
-    QLabel* m_quoteText;
+    bool m_built = false;
+    int m_maxWidth = 480;
+    int m_knownHeight = 0;
+    std::optional<Message> m_quoted;
+    QWidget* m_card = nullptr;
+    QWidget* m_quote = nullptr;
+    QLabel* m_quoteName = nullptr;
+    QLabel* m_quoteText = nullptr;
     toolkit::NetworkImage* m_picture = nullptr;
-    QLabel* m_text;
+    QLabel* m_text = nullptr;
     QList<QString> m_links;
     bool m_pictureRequested = false;
     QTimer* m_pressTimer;
@@ -98,6 +109,8 @@ public:
     QPushButton* loadMoreButton() const { return m_loadMore; }
     // How many bubbles were made since the view was created (tests, bench).
     int bubblesMade() const { return m_made; }
+    // How many bubbles have their contents built (tests, bench).
+    int builtBubbles() const;
     bool atBottom() const;
 
 Q_SIGNALS:
@@ -112,6 +125,7 @@ private:
     MessageBubble* makeBubble(const Message& message);
     void loadVisiblePictures();
     void restoreAnchor();
+    void rememberAnchor();
     int bubbleWidth() const;
 
     QString m_uid;

@@ -1,5 +1,6 @@
 #include "screens/rooms/study_rooms_list.h"
 
+#include "common/log.h"
 #include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/search_screen.h"
 #include "screens/rooms/study_room_card.h"
@@ -139,7 +140,8 @@ void RoomListView::sync()
             }
         } catch (const std::exception& e) {
             // Only this entry fails; the others are shown.
-            qWarning("Error reading room %s: %s", qPrintable(docs[m_shown].id()), e.what());
+            velnor::logLine(QStringLiteral("Error reading room ") + docs[m_shown].id() + QStringLiteral(": ")
+                            + QString::fromUtf8(e.what()));
         }
     }
     m_loadingRow->setVisible(m_pager->hasMore());
