@@ -40,7 +40,7 @@ protected:
             auth = project.openAuth();
             return;
         }
-        const QString host = qEnvironmentVariable("FIREBASE_AUTH_EMULATOR_HOST");
+        const QString host = emulatorHost("FIREBASE_AUTH_EMULATOR_HOST", "cloud/authEmulatorHost");
         if (!reachable(host))
             GTEST_SKIP() << "The Auth emulator is not reachable (FIREBASE_AUTH_EMULATOR_HOST=" << host.toStdString()
                          << "); start it with scripts/cloud-emulators start";
@@ -48,7 +48,7 @@ protected:
     }
     std::shared_ptr<cloud::Auth> openCloudAuth()
     {
-        const QString base = QStringLiteral("http://") + qEnvironmentVariable("FIREBASE_AUTH_EMULATOR_HOST");
+        const QString base = QStringLiteral("http://") + emulatorHost("FIREBASE_AUTH_EMULATOR_HOST", "cloud/authEmulatorHost");
         cloud::rest::AuthOptions o;
         o.identityToolkit = base + QStringLiteral("/identitytoolkit.googleapis.com/v1");
         o.secureToken = base + QStringLiteral("/securetoken.googleapis.com/v1/token");
@@ -116,7 +116,7 @@ protected:
             storage = project.openStorage();
             return;
         }
-        const QString host = qEnvironmentVariable("VELNOR_STORAGE_FAKE_HOST");
+        const QString host = emulatorHost("VELNOR_STORAGE_FAKE_HOST", "cloud/storageEmulatorHost");
         if (!reachable(host))
             GTEST_SKIP() << "The file-service fake is not reachable (VELNOR_STORAGE_FAKE_HOST=" << host.toStdString()
                          << "); start it with scripts/cloud-emulators start";

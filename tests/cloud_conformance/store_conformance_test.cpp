@@ -150,4 +150,33 @@ TEST_P(BackEndTest, AWriteThatChangesNothingRaisesNoSnapshot)
     EXPECT_EQ(seen, (QList<QStringList>{{"a=1", "b=1"}, {"a=1", "b=2"}}));
 }
 
+TEST_P(BackEndTest, RulesRefusalsArriveAsPermissionDenied)
+{
+    if (!isCloud())
+        GTEST_SKIP() << "a local project has no security rules";
+    auto visitor = openCloudStore(false); // scripts/emulators/firestore.rules: "denied" is closed
+    const QString denied = QStringLiteral("[firestore/permission-denied] Missing or insufficient permissions.");
+    QString text;
+    try {
+        cloud::blockingWait(visitor->doc("denied/x").get());
+    } catch (const cloud::Error& e) {
+        text = e.text();
+    }
+    EXPECT_EQ(text, denied);
+    EXPECT_EQ(failureOf([&] { cloud::blockingWait(visitor->doc("denied/x").set({{"a", 1}})); }),
+              QStringLiteral("permission-denied"));
+    cloud::blockingWait(visitor->doc("open/x").set({{"a", 1}}));
+
+    QStringList errors;
+    int snapshots = 0;
+    QObject context;
+    auto refused = visitor->collection("denied").snapshots(
+        &context, [&](const cloud::QuerySnapshot&) { ++snapshots; }, [&](const cloud::Error& e) { errors << e.code(); });
+    auto allowed = visitor->doc("open/x").snapshots(&context, [&](const cloud::DocumentSnapshot&) { ++snapshots; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && snapshots == 1; }, 5000));
+    QTest::qWait(300); // three poll periods: the refused listener has stopped
+    EXPECT_EQ(errors, QStringList{"permission-denied"});
+    EXPECT_EQ(snapshots, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(Store, BackEndTest, ::testing::Values("local", "cloud"), backEndName);
