@@ -106,6 +106,29 @@ TEST_P(AccountTest, PasswordChangeDeletionAndAKeptSession)
               QStringLiteral("auth/user-not-found"));
 }
 
+TEST_P(AccountTest, TheSignedInAccountReachesItsOwnDocument)
+{
+    if (!isCloud())
+        GTEST_SKIP() << "a local project has no security rules";
+    if (firestoreEmulatorHost().isEmpty())
+        GTEST_SKIP() << "The Firestore emulator is not reachable; start it with scripts/cloud-emulators start";
+    // The account service's token, checked by the document service's rules
+    // (scripts/emulators/firestore.rules: owned/<uid> is its account's alone).
+    const cloud::UserCredential me = cloud::blockingWait(auth->createUserWithEmailAndPassword(email, "secret1"));
+    cloud::rest::FirestoreOptions o;
+    o.baseUrl = QStringLiteral("http://") + firestoreEmulatorHost();
+    o.projectId = QStringLiteral("demo-velnor-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
+    auto fs = cloud::rest::RestFirestore::create(std::make_shared<cloud::rest::RestClient>("demo-key"),
+                                                 std::dynamic_pointer_cast<cloud::rest::RestAuth>(auth), o);
+    cloud::blockingWait(fs->doc("owned/" + me.user.uid).set({{"wilaya", "31- وهران"}}));
+    EXPECT_EQ(cloud::blockingWait(fs->doc("owned/" + me.user.uid).get()).get("wilaya"), Value("31- وهران"));
+    EXPECT_EQ(failureOf([&] { cloud::blockingWait(fs->doc("owned/someone-else").set({{"wilaya", "x"}})); }),
+              QStringLiteral("permission-denied"));
+    cloud::blockingWait(auth->signOut());
+    EXPECT_EQ(failureOf([&] { cloud::blockingWait(fs->doc("owned/" + me.user.uid).get()); }),
+              QStringLiteral("permission-denied"));
+}
+
 class FileTest : public BackEndTest {
 protected:
     std::shared_ptr<cloud::Storage> storage;
