@@ -103,6 +103,24 @@ TEST_P(BackEndTest, KindsSurviveWritesAndTransforms)
     EXPECT_EQ(cloud::blockingWait(store->collection("u").count()), 1);
 }
 
+TEST_P(BackEndTest, KeyOrderIsKeptLocallyOnly)
+{
+    // The local store keeps the written order; the service promises none (the
+    // emulator happens to keep it, the live service sorts): same keys only.
+    set("k/a", {{"z", 1}, {"a", ValueMap{{"y", 1}, {"b", 2}}}});
+    const cloud::DocumentSnapshot snap = get("k/a");
+    QStringList top = snap.data().keys(), inner = snap.get("a").asMap().keys();
+    if (isCloud()) {
+        top.sort();
+        inner.sort();
+        EXPECT_EQ(top, QStringList({"a", "z"}));
+        EXPECT_EQ(inner, QStringList({"b", "y"}));
+    } else {
+        EXPECT_EQ(top, QStringList({"z", "a"}));
+        EXPECT_EQ(inner, QStringList({"y", "b"}));
+    }
+}
+
 TEST_P(BackEndTest, TransactionRetriesWhenAnotherClientWroteWhatItRead)
 {
     set("w/a", {{"credit", 10}});
