@@ -7,6 +7,7 @@
 #include "cloud/rest/endpoints.h"
 #include "cloud/storage/rest/rest_storage.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -96,4 +97,33 @@ TEST(CloudSettings, InitializeAppBuildsTheRestClients)
     EXPECT_NE(std::dynamic_pointer_cast<cloud::rest::RestStorage>(app->storage()), nullptr);
     EXPECT_FALSE(app->auth()->currentUser());
     cloud::resetDefaultApp();
+}
+
+TEST(CloudSettings, PollIntervalsAreReadAndChecked)
+{
+    QTemporaryDir dir;
+    auto load = [&](const QByteArray& text) {
+        QFile f(dir.filePath("velnor.ini"));
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(text);
+        f.close();
+        return cloud::Settings::fromFile(f.fileName());
+    };
+    const cloud::Settings defaults = load("[cloud]\nprojectId=p\n");
+    EXPECT_EQ(defaults.cloud.documentPollMs, 1000);
+    EXPECT_EQ(defaults.cloud.queryPollMs, 2000);
+    EXPECT_EQ(defaults.cloud.databaseId, QStringLiteral("(default)"));
+    const cloud::Settings set = load("[cloud]\ndocumentPollMs=500\nqueryPollMs=4000\ndatabaseId=other\n");
+    EXPECT_EQ(set.cloud.documentPollMs, 500);
+    EXPECT_EQ(set.cloud.queryPollMs, 4000);
+    EXPECT_EQ(set.cloud.databaseId, QStringLiteral("other"));
+    for (const QByteArray bad : {QByteArray("documentPollMs=50"), QByteArray("queryPollMs=soon")}) {
+        try {
+            load("[cloud]\n" + bad + "\n");
+            ADD_FAILURE() << bad.constData();
+        } catch (const cloud::Error& e) {
+            EXPECT_EQ(e.code(), QStringLiteral("core/invalid-settings"));
+            EXPECT_TRUE(e.message().startsWith(QString::fromLatin1("cloud/" + bad.left(bad.indexOf('='))))) << e.text().toStdString();
+        }
+    }
 }
