@@ -9,6 +9,7 @@
 #include "cloud/firestore/rest/rest_firestore.h"
 
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
@@ -24,9 +25,19 @@ public:
     QCoro::Task<QByteArray> authorization(bool) override { co_return QByteArrayLiteral("Bearer owner"); }
 };
 
+// An emulator's host:port: the environment variable, else the settings file
+// that scripts/cloud-emulators start wrote into this build folder.
+inline QString emulatorHost(const char* variable, const char* iniKey)
+{
+    const QString fromEnv = qEnvironmentVariable(variable);
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    return QSettings(QStringLiteral(EMULATORS_INI), QSettings::IniFormat).value(QLatin1String(iniKey)).toString();
+}
+
 inline QString firestoreEmulatorHost()
 {
-    const QString host = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
+    const QString host = emulatorHost("FIRESTORE_EMULATOR_HOST", "cloud/firestoreEmulatorHost");
     if (host.isEmpty())
         return {};
     QTcpSocket probe;
@@ -51,23 +62,23 @@ protected:
         }
         const QString host = firestoreEmulatorHost();
         if (host.isEmpty())
-            GTEST_SKIP() << "The Firestore emulator is not reachable (FIRESTORE_EMULATOR_HOST="
-                         << qEnvironmentVariable("FIRESTORE_EMULATOR_HOST").toStdString()
-                         << "); start it with scripts/cloud-emulators start";
+            GTEST_SKIP() << "The Firestore emulator is not reachable (FIRESTORE_EMULATOR_HOST or "
+                         << EMULATORS_INI << "); start it with scripts/cloud-emulators start";
         cloudProject = QStringLiteral("demo-velnor-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
         store = openCloudStore();
     }
 
-    // Another client of the same project (on the cloud: a second REST client).
-    std::shared_ptr<cloud::Firestore> openCloudStore()
+    // Another client of the same project (on the cloud: a second REST client;
+    // without the administrator's token the project's rules apply).
+    std::shared_ptr<cloud::Firestore> openCloudStore(bool admin = true)
     {
         cloud::rest::FirestoreOptions o;
-        o.baseUrl = QStringLiteral("http://") + qEnvironmentVariable("FIRESTORE_EMULATOR_HOST");
+        o.baseUrl = QStringLiteral("http://") + emulatorHost("FIRESTORE_EMULATOR_HOST", "cloud/firestoreEmulatorHost");
         o.projectId = cloudProject;
         o.documentPoll = std::chrono::milliseconds(100);
         o.queryPoll = std::chrono::milliseconds(100);
         return cloud::rest::RestFirestore::create(std::make_shared<cloud::rest::RestClient>(QByteArray()),
-                                                  std::make_shared<AdminToken>(), o);
+                                                  admin ? std::make_shared<AdminToken>() : nullptr, o);
     }
     std::shared_ptr<cloud::Firestore> openAnother() { return isCloud() ? openCloudStore() : project.openStore(); }
 

@@ -103,6 +103,24 @@ TEST_P(BackEndTest, KindsSurviveWritesAndTransforms)
     EXPECT_EQ(cloud::blockingWait(store->collection("u").count()), 1);
 }
 
+TEST_P(BackEndTest, KeyOrderIsKeptLocallyOnly)
+{
+    // The local store keeps the written order; the service promises none (the
+    // emulator happens to keep it, the live service sorts): same keys only.
+    set("k/a", {{"z", 1}, {"a", ValueMap{{"y", 1}, {"b", 2}}}});
+    const cloud::DocumentSnapshot snap = get("k/a");
+    QStringList top = snap.data().keys(), inner = snap.get("a").asMap().keys();
+    if (isCloud()) {
+        top.sort();
+        inner.sort();
+        EXPECT_EQ(top, QStringList({"a", "z"}));
+        EXPECT_EQ(inner, QStringList({"b", "y"}));
+    } else {
+        EXPECT_EQ(top, QStringList({"z", "a"}));
+        EXPECT_EQ(inner, QStringList({"y", "b"}));
+    }
+}
+
 TEST_P(BackEndTest, TransactionRetriesWhenAnotherClientWroteWhatItRead)
 {
     set("w/a", {{"credit", 10}});
@@ -148,6 +166,35 @@ TEST_P(BackEndTest, AWriteThatChangesNothingRaisesNoSnapshot)
     set("s/b", {{"n", 2}}); // then a change that must show
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 && seen.back().contains("b=2"); }, 5000));
     EXPECT_EQ(seen, (QList<QStringList>{{"a=1", "b=1"}, {"a=1", "b=2"}}));
+}
+
+TEST_P(BackEndTest, RulesRefusalsArriveAsPermissionDenied)
+{
+    if (!isCloud())
+        GTEST_SKIP() << "a local project has no security rules";
+    auto visitor = openCloudStore(false); // scripts/emulators/firestore.rules: "denied" is closed
+    const QString denied = QStringLiteral("[firestore/permission-denied] Missing or insufficient permissions.");
+    QString text;
+    try {
+        cloud::blockingWait(visitor->doc("denied/x").get());
+    } catch (const cloud::Error& e) {
+        text = e.text();
+    }
+    EXPECT_EQ(text, denied);
+    EXPECT_EQ(failureOf([&] { cloud::blockingWait(visitor->doc("denied/x").set({{"a", 1}})); }),
+              QStringLiteral("permission-denied"));
+    cloud::blockingWait(visitor->doc("open/x").set({{"a", 1}}));
+
+    QStringList errors;
+    int snapshots = 0;
+    QObject context;
+    auto refused = visitor->collection("denied").snapshots(
+        &context, [&](const cloud::QuerySnapshot&) { ++snapshots; }, [&](const cloud::Error& e) { errors << e.code(); });
+    auto allowed = visitor->doc("open/x").snapshots(&context, [&](const cloud::DocumentSnapshot&) { ++snapshots; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && snapshots == 1; }, 5000));
+    QTest::qWait(300); // three poll periods: the refused listener has stopped
+    EXPECT_EQ(errors, QStringList{"permission-denied"});
+    EXPECT_EQ(snapshots, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BackEndTest, ::testing::Values("local", "cloud"), backEndName);

@@ -155,6 +155,16 @@ TEST_F(RestAuthTest, RefusedRefreshSignsOut)
     EXPECT_FALSE(QFile::exists(sessionFile()));
     EXPECT_TRUE(changed.wait(1000));
 
+    // A busy token service is no refusal: the account stays signed in.
+    route("/v1/accounts:signInWithPassword", {{200, signedInAnswer("uid-1", "a@b.dz", kToken1, "refresh-A")}});
+    cloud::blockingWait(auth->signInWithEmailAndPassword("a@b.dz", "secret1"));
+    route("/v1/token", {{429, "{\"error\":{\"code\":429,\"message\":\"TOO_MANY_ATTEMPTS_TRY_LATER\"}}"}});
+    EXPECT_EQ(failureOf([&] { cloud::blockingWait(auth->authorization(true)); }).code(),
+              QStringLiteral("auth/too-many-requests"));
+    EXPECT_TRUE(auth->currentUser());
+    cloud::blockingWait(auth->signOut());
+    route("/v1/token", {{400, "{\"error\":{\"code\":400,\"message\":\"TOKEN_EXPIRED\",\"status\":\"INVALID_ARGUMENT\"}}"}});
+
     // Through the store: a 401, the refused refresh, and the call's own failure.
     route(QByteArray(kRoot) + "/users/u1", {{401, apiError(401, "UNAUTHENTICATED")}});
     cloud::blockingWait(auth->signInWithEmailAndPassword("a@b.dz", "secret1"));

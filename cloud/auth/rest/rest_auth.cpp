@@ -357,8 +357,8 @@ QCoro::Task<> RestAuth::refreshNow()
     if (!self || !m_user || m_user->uid != uid)
         co_return; // signed out (or in as someone else) meanwhile
     if (answer.status != 200) {
-        if (answer.status >= 400 && answer.status < 500) {
-            setUser(std::nullopt, {}); // the account's session is over
+        if (answer.status == 400 || answer.status == 401 || answer.status == 403) {
+            setUser(std::nullopt, {}); // refused: the account's session is over
             co_return;
         }
         throw authFailure(answer.body);

@@ -26,9 +26,14 @@ json::Node parseAnswer(const QByteArray& body)
     }
 }
 
+// Refusals of the request itself end a listener; a busy or unreachable
+// service does not (the listener backs off and tries again).
 bool stopsListener(const Error& e)
 {
-    return e.code() != QLatin1String("unavailable");
+    static const QStringList refusals{QStringLiteral("permission-denied"), QStringLiteral("invalid-argument"),
+                                      QStringLiteral("failed-precondition"), QStringLiteral("not-found"),
+                                      QStringLiteral("unauthenticated")};
+    return refusals.contains(e.code());
 }
 
 } // namespace
