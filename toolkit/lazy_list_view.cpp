@@ -436,6 +436,12 @@ bool LazyListView::viewportEvent(QEvent* event)
         break;
     }
     case QEvent::MouseMove:
+        if (m_pressed && !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a pager took the drag): no pull is under way.
+            m_pressed = false;
+            setPull(0);
+            break;
+        }
         if (m_pressed) {
             const int dy = static_cast<QMouseEvent*>(event)->position().toPoint().y() - m_pressPos.y();
             setPull(dy > 0 ? dy / 2 : 0);

@@ -220,13 +220,20 @@ void PostCard::buildHeader(QVBoxLayout* layout)
     auto* row = new QHBoxLayout;
     row->setContentsMargins(12, 0, 12, 0);
     row->setSpacing(10);
-    auto* avatar = new toolkit::NetworkImage;
+    // The picture lies on a light grey circle, which shows while it loads or
+    // when it cannot be loaded.
+    auto* circle = new QWidget;
+    circle->setObjectName(QStringLiteral("avatarCircle"));
+    circle->setAttribute(Qt::WA_StyledBackground);
+    circle->setStyleSheet(QStringLiteral("QWidget#avatarCircle { background: #E0E0E0; border-radius: 20px; }"));
+    circle->setFixedSize(40, 40);
+    auto* avatar = new toolkit::NetworkImage(circle);
     avatar->setObjectName(QStringLiteral("avatar"));
     avatar->setCircle(true);
-    avatar->setFixedSize(40, 40);
+    avatar->setGeometry(0, 0, 40, 40);
     const QString photo = postText(m_post, QStringLiteral("profileImage"));
     avatar->setAddress(photo.isEmpty() ? defaultAvatar() : photo);
-    row->addWidget(avatar);
+    row->addWidget(circle);
 
     m_nameBlock = new QWidget;
     m_nameBlock->setObjectName(QStringLiteral("nameBlock"));

@@ -60,7 +60,7 @@ QWidget* PostCardList::buildRow(int index)
     }
     row->setObjectName(QStringLiteral("postRow"));
     layout->setContentsMargins(0, m_spacing, 0, m_spacing);
-    auto* card = new PostCard(m_posts[index], m_viewerUid, m_countryCode, following1);
+    auto* card = new PostCard(m_posts[index], m_viewerUid, m_countryCode, m_following.value_or(following1));
     layout->addWidget(card);
     const QString postId = card->postId();
     QPointer<PostCardList> self(this);

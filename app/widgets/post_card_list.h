@@ -5,7 +5,9 @@
 // was deleted leaves the list.
 #include "cloud/core/value.h"
 
+#include <QStringList>
 #include <QWidget>
+#include <optional>
 
 namespace toolkit {
 class LazyListView;
@@ -19,6 +21,8 @@ public:
     void setPosts(QList<cloud::ValueMap> posts);
     void appendPosts(const QList<cloud::ValueMap>& posts);
     const QList<cloud::ValueMap>& posts() const { return m_posts; }
+    // The followed uids the cards get; the session's list when not given.
+    void setFollowing(QStringList following) { m_following = std::move(following); }
     // Space above and below each card.
     void setCardSpacing(int pixels) { m_spacing = pixels; }
     // One more row after the cards with a centred progress indicator.
@@ -33,6 +37,7 @@ private:
     QString m_viewerUid;
     QString m_countryCode;
     QList<cloud::ValueMap> m_posts;
+    std::optional<QStringList> m_following;
     int m_spacing = 0;
     bool m_progress = false;
     toolkit::LazyListView* m_list;

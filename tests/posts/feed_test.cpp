@@ -10,6 +10,8 @@
 #include "screens/notifications/notifications_screen.h"
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/snack_bar.h"
+#include "widgets/like_button.h"
+#include "widgets/post_card.h"
 
 #include <QAbstractButton>
 #include <QLayout>
@@ -257,6 +259,32 @@ TEST_F(FeedTest, FrenchFeedLogsItsMissingBannerOnce)
     EXPECT_EQ(banner, 1);
     EXPECT_EQ(page->drawer()->entries().size(), 3);
     EXPECT_FALSE(static_cast<InfiniteScrollListViewFR*>(page->list())->bannerLoaded());
+}
+
+TEST_F(FeedTest, ACardBuiltAgainShowsTheLikesAndSavesLeftOnIt)
+{
+    delays::ManualScheduler clock;
+    storePosts(3);
+    InfiniteScrollListView* list = openFeed();
+    toolkit::LazyListView* view = list->list();
+    view->layoutNow();
+    auto* card = view->rowWidget(0)->findChild<PostCard*>();
+    ASSERT_NE(card, nullptr);
+    card->likeButton()->tap();
+    card->saveButton()->tap();
+    clock.advance(200);
+    EXPECT_EQ(card->likeCount(), 1);
+
+    view->reset();   // as when the row went far away and came back
+    view->layoutNow();
+    settle();
+    auto* again = view->rowWidget(0)->findChild<PostCard*>();
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, card);
+    EXPECT_EQ(again->likeCount(), 1);
+    EXPECT_EQ(again->saveCount(), 1);
+    EXPECT_TRUE(again->likeButton()->isLiked());
+    EXPECT_TRUE(again->saveButton()->isSaved());
 }
 
 #include "feed_test.moc"

@@ -237,17 +237,20 @@ TEST_F(PostCardTest, DeleteLeavesTheListOrSaysWhy)
 
     const struct {
         const char* name;
-        bool stored;
+        const char* id;
         bool removed;
-        QStringList snack;
+        QStringList snack;   // empty: the store's own failure text, whatever it is
     } cases[] = {
-        {"stored post", true, true, {}},
-        {"already gone", false, false, {QStringLiteral("Post not found")}},
+        {"stored post", "p1", true, {}},
+        {"already gone", "p1", false, {QStringLiteral("Post not found")}},
+        {"store failure", "bad/id", false, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit::clearSnackBarHistory();
-        PostCard* card = show(posts_test::postMap(spec));
+        PostSpec shown = spec;
+        shown.id = QString::fromLatin1(c.id);
+        PostCard* card = show(posts_test::postMap(shown));
         QSignalSpy removed(card, &PostCard::removed);
         card->openMenu();
         settle();
@@ -262,7 +265,13 @@ TEST_F(PostCardTest, DeleteLeavesTheListOrSaysWhy)
             ASSERT_TRUE(WaitFor([&] { return !toolkit::snackBarHistory().isEmpty(); }));
             EXPECT_EQ(removed.count(), 0);
         }
-        EXPECT_EQ(toolkit::snackBarHistory(), c.snack);
+        if (c.removed || !c.snack.isEmpty()) {
+            EXPECT_EQ(toolkit::snackBarHistory(), c.snack);
+        } else {
+            ASSERT_EQ(toolkit::snackBarHistory().size(), 1);
+            EXPECT_NE(toolkit::snackBarHistory().first(), QStringLiteral("Post not found"));
+            EXPECT_FALSE(toolkit::snackBarHistory().first().isEmpty());
+        }
         nav->pop();
         settle();
     }

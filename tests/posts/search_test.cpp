@@ -64,9 +64,9 @@ protected:
             cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("posts/") + id).update(
                 {{QStringLiteral("description"), cloud::FieldValue::deleteField()}}));
     }
-    SearchPostsScreen* open()
+    SearchPostsScreen* open(QStringList following = {})
     {
-        auto* page = new SearchPostsScreen(viewer, QStringLiteral("DZ"), {});
+        auto* page = new SearchPostsScreen(viewer, QStringLiteral("DZ"), following);
         nav->push(page);
         settle();
         return page;
@@ -121,6 +121,15 @@ TEST_F(SearchTest, FindsTextsThatBeginWithTheSearchExactly)
     auto* card = page->results()->findChild<PostCard*>();
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->pdfEntry(), nullptr);
+    EXPECT_NE(card->followButton(), nullptr);
+
+    // The cards follow the list of followed uids the page was given.
+    SearchPostsScreen* following = open({QStringLiteral("author-1")});
+    search(following, QStringLiteral("Math bac"));
+    following->results()->list()->layoutNow();
+    auto* followed = following->results()->findChild<PostCard*>();
+    ASSERT_NE(followed, nullptr);
+    EXPECT_EQ(followed->followButton(), nullptr);
 }
 
 TEST_F(SearchTest, AFullPageKeepsTheProgressItemUntilAnEmptyPage)

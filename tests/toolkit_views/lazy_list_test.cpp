@@ -147,6 +147,20 @@ TEST_F(ListFixture, ScrollingReportsTheEndAndPullingRefreshes)
     }
     EXPECT_EQ(refresh.count(), 2);
 
+    // A press whose release went to someone else (a pager's drag) leaves no pull
+    // behind for later moves without a button.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(50, 10), list.viewport()->mapToGlobal(QPointF(50, 10)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &press);
+    QMouseEvent hover(QEvent::MouseMove, QPointF(50, 400), list.viewport()->mapToGlobal(QPointF(50, 400)),
+                      Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &hover);
+    EXPECT_EQ(list.pullDistance(), 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 400), list.viewport()->mapToGlobal(QPointF(50, 400)),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(list.viewport(), &release);
+    EXPECT_EQ(refresh.count(), 2);
+
     // Away from the top the wheel scrolls; at the end it still reports the end.
     wheel(list.viewport(), QPoint(0, -120));
     EXPECT_GT(list.scrollOffset(), 0);

@@ -81,6 +81,7 @@ SearchPostsScreen::SearchPostsScreen(QString uid, QString countryCode, QStringLi
     , m_empty(new QLabel)
 {
     setObjectName(QStringLiteral("SearchPostsScreen"));
+    m_results->setFollowing(m_following);
     m_field->setObjectName(QStringLiteral("searchField"));
     m_field->setPlaceholderText(QStringLiteral("Search posts..."));
     appBar()->setTitleWidget(m_field);

@@ -124,8 +124,12 @@ PDFViewerScreen::PDFViewerScreen(QString link, QWidget* parent)
     auto* layout = new QVBoxLayout(waiting);
     layout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
     setBody(waiting);
-    velnor::spawn(checkAndLoadPdf(QPointer<PDFViewerScreen>(this), m_link, localPath(m_link)),
-                  QStringLiteral("Error"));
+    // The lookup starts once the page is on its way to the screen.
+    QPointer<PDFViewerScreen> self(this);
+    QMetaObject::invokeMethod(this, [self] {
+        if (self)
+            velnor::spawn(checkAndLoadPdf(self, self->m_link, localPath(self->m_link)), QStringLiteral("Error"));
+    }, Qt::QueuedConnection);
 }
 
 void PDFViewerScreen::finishLoading(QString path)
