@@ -166,6 +166,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     try {
         co_await fetchTutorialsSeparately();
     } catch (...) {
+        velnor::logLine(QStringLiteral("Error fetching courses: ") + velnor::currentExceptionText());
     }
     velnor::logLine(describeCourses(globalTutorials));
 

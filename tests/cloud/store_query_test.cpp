@@ -252,6 +252,11 @@ TEST_F(StoreTest, PlansAgreeWithPlainEvaluation)
         posts.orderBy("__name__", true).limit(5),
         posts.where("score", "!=", 4).orderBy("score").limit(30),
         posts.where("uid", "not-in", ValueList{"u1", "u2"}).limit(30),
+        // An equality with the order of another field, with ranges and cursors of every kind.
+        posts.where("country", "==", "MA").where("score", ">=", 5).where("score", "<", 12).orderBy("score", true).limit(20),
+        posts.where("country", "==", "DZ").orderBy("score").orderBy("date", true).startAfter(cursorDoc).limit(25),
+        posts.where("country", "==", "MA").orderBy("date").startAt({Timestamp{1700000100, 0}}).endBefore({Timestamp{1700000300, 0}}),
+        posts.where("country", "==", "DZ").where("uid", "==", "u9").orderBy("date", true).limit(5),
     };
     int i = 0;
     for (const cloud::Query& q : queries) {
@@ -265,7 +270,7 @@ TEST_F(StoreTest, PlansAgreeWithPlainEvaluation)
     cloud::blockingWait(store->doc("posts/p0002").del());
     set("posts/zz", {{"country", "DZ"}, {"date", Timestamp{1800000000, 0}}, {"save", ValueList{"u3"}}});
     all = cloud::blockingWait(posts.get()).docs();
-    for (const cloud::Query& q : {queries[0], queries[4]})
+    for (const cloud::Query& q : {queries[0], queries[1], queries[4], queries[17], queries[18]})
         EXPECT_EQ(ids(q), plain(q));
     EXPECT_EQ(ids(queries[0]).front(), "zz");
 }

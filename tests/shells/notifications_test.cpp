@@ -11,6 +11,7 @@
 
 #include <QCoro/QCoroTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
 
@@ -205,6 +206,31 @@ TEST_F(NotificationsFixture, PagesOfTenLoadOneAtATimeAndStopAtTheEnd)
         nav->pop();
         settle();
     }
+    NotificationList::setPageReader({});
+}
+
+TEST_F(NotificationsFixture, AFirstPageThatCannotBeReadIsShownWithARetry)
+{
+    loadNotifications(3);
+    int reads = 0;
+    NotificationList::setPageReader([&reads](cloud::Query q) -> QCoro::Task<cloud::QuerySnapshot> {
+        if (++reads == 1)
+            throw cloud::Error(QStringLiteral("unavailable"), QStringLiteral("The store is busy."), QStringLiteral("firestore"));
+        co_return co_await q.get();
+    });
+    NotificationList* list = open();
+    auto* text = list->findChild<QLabel*>(QStringLiteral("notificationsFailureText"));
+    ASSERT_NE(text, nullptr) << "no endless spinner: the failure is shown";
+    EXPECT_TRUE(text->isVisible());
+    EXPECT_EQ(text->text(), QStringLiteral("[firestore/unavailable] The store is busy."));
+    auto* retry = list->findChild<QPushButton*>(QStringLiteral("notificationsRetry"));
+    ASSERT_NE(retry, nullptr);
+    retry->click();
+    ASSERT_TRUE(WaitFor([&] { return !list->isLoading(); }));
+    settle();
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(ids(list), QStringList({"n0", "n1", "n2"}));
+    EXPECT_TRUE(list->listView() && list->listView()->isVisible());
     NotificationList::setPageReader({});
 }
 

@@ -4,10 +4,12 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/notifications/notification_list_view.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 
 #include <QLabel>
 #include <QPointer>
+#include <QPushButton>
 #include "toolkit/progress_indicator.h"
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -73,9 +75,36 @@ QCoro::Task<> NotificationList::_loadNotifications(QPointer<NotificationList> se
         self->m_isLoading = false;
         self->m_reachedEnd = page.size() < kPageSize;
         self->showContent();
-    } catch (...) {
-        velnor::logLine(QStringLiteral("Error loading notifications: ") + velnor::currentExceptionText());
+    } catch (const cloud::Error& e) {
+        velnor::logLine(QStringLiteral("Error loading notifications: ") + e.text());
+        if (self)
+            self->showFailure(e.text());
     }
+}
+
+void NotificationList::showFailure(const QString& message)
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("notificationsFailure"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    QLabel* text = toolkit::textLabel(message, page);
+    text->setObjectName(QStringLiteral("notificationsFailureText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* retry = new QPushButton(QStringLiteral("Retry"), page);
+    retry->setObjectName(QStringLiteral("notificationsRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(retry, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    m_stack->addWidget(page);
+    m_stack->setCurrentWidget(page);
+    connect(retry, &QPushButton::clicked, this, [this, page] {
+        m_stack->setCurrentIndex(0); // the progress page
+        page->deleteLater();
+        velnor::spawn(_loadNotifications(QPointer<NotificationList>(this)));
+    });
 }
 
 void NotificationList::loadMoreNotifications()

@@ -2,7 +2,8 @@
 // The notifications addressed to one user, newest first, ten at a time. The
 // first page loads when the list is created; the next one when the list's last
 // row comes into view. One request runs at a time, and once a page comes back
-// short no further page is asked for.
+// short no further page is asked for. A first page that cannot be read shows
+// the failure's message and a button to try again.
 #include "cloud/firestore/snapshots.h"
 
 #include <QCoro/QCoroTask>
@@ -40,6 +41,8 @@ private:
     cloud::Query query() const;
     static QCoro::Task<cloud::QuerySnapshot> readPage(cloud::Query query);
     void showContent();
+    // The first page failed: its message and a button that asks again.
+    void showFailure(const QString& message);
 
     QString m_uid;
     QString m_countryCode;

@@ -316,6 +316,9 @@ void LocalFirestore::importDocuments(const QList<std::pair<QString, ValueMap>>& 
 
 // ---- indexes ---------------------------------------------------------------
 
+// Between the two field paths of a composite index's name.
+const QChar kCompositeSeparator(0x1F);
+
 void LocalFirestore::refreshIndexDefs()
 {
     const qint64 epoch = metaValue(*m_db, "index_epoch");
@@ -323,19 +326,26 @@ void LocalFirestore::refreshIndexDefs()
         return;
     m_indexDefs.clear();
     Statement s = m_db->prepare("SELECT fid, cid, field, kind FROM index_fields");
+    auto path = [](const QString& field) {
+        return field == QLatin1String("__name__") ? FieldPath::documentId() : FieldPath::fromDotted(field);
+    };
     while (s.step()) {
         const QString field = s.text(2);
-        m_indexDefs[s.text(1)].append(IndexDef{s.int64(0), field,
-                                               field == QLatin1String("__name__") ? FieldPath::documentId()
-                                                                                 : FieldPath::fromDotted(field),
-                                               int(s.int64(3))});
+        const int kind = int(s.int64(3));
+        if (kind == 2) {
+            const qsizetype split = field.indexOf(kCompositeSeparator);
+            m_indexDefs[s.text(1)].append(
+                IndexDef{s.int64(0), field, path(field.left(split)), kind, path(field.mid(split + 1))});
+        } else {
+            m_indexDefs[s.text(1)].append(IndexDef{s.int64(0), field, path(field), kind});
+        }
     }
     m_indexEpoch = epoch;
 }
 
-qint64 LocalFirestore::ensureIndex(const QString& cid, const FieldPath& field, int kind)
+qint64 LocalFirestore::ensureIndex(const QString& cid, const FieldPath& field, int kind, const FieldPath* second)
 {
-    const QString name = field.toString();
+    const QString name = kind == 2 ? field.toString() + kCompositeSeparator + second->toString() : field.toString();
     auto find = [&]() -> qint64 {
         for (const IndexDef& d : m_indexDefs.value(cid))
             if (d.field == name && d.kind == kind)
@@ -355,7 +365,7 @@ qint64 LocalFirestore::ensureIndex(const QString& cid, const FieldPath& field, i
     Statement& ins = m_db->cached("INSERT INTO index_fields(cid, field, kind) VALUES (?, ?, ?)");
     ins.bind(1, cid).bind(2, name).bind(3, kind);
     ins.run();
-    const IndexDef def{m_db->lastInsertRowId(), name, field, kind};
+    const IndexDef def{m_db->lastInsertRowId(), name, field, kind, kind == 2 ? *second : FieldPath()};
 
     // Index the documents already stored in collections of that id.
     Statement docs = m_db->prepare(
@@ -387,6 +397,11 @@ QList<QByteArray> LocalFirestore::indexKeys(const IndexDef& def, const ValueMap&
         return {};
     if (def.kind == 0)
         return {indexKey(*v)};
+    if (def.kind == 2) {
+        // Encodings are prefix-free: the pair orders by the first value, then the second.
+        const Value* v2 = def.path2.lookup(data);
+        return v2 ? QList<QByteArray>{indexKey(*v) + indexKey(*v2)} : QList<QByteArray>{};
+    }
     QList<QByteArray> keys;
     if (v->isList())
         for (const Value& e : v->asList()) {

@@ -59,7 +59,8 @@ private:
         qint64 fid;
         QString field; // canonical field path
         FieldPath path;
-        int kind;      // 0: value, 1: list elements
+        int kind;      // 0: value, 1: list elements, 2: value of path, then value of path2
+        FieldPath path2 = {};
     };
     struct Listener {
         quint64 id = 0;
@@ -84,7 +85,7 @@ private:
 
     // indexes
     void refreshIndexDefs();
-    qint64 ensureIndex(const QString& cid, const FieldPath& field, int kind);
+    qint64 ensureIndex(const QString& cid, const FieldPath& field, int kind, const FieldPath* second = nullptr);
     QList<QByteArray> indexKeys(const IndexDef& def, const ValueMap& data) const;
     void updateIndexes(const QString& cid, qint64 pid, const QString& id, const ValueMap* before,
                        const ValueMap* after);

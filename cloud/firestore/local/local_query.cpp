@@ -7,7 +7,9 @@
 //  - by the index of the first order field, read in order (groups of equal
 //    values sorted by the further orders), with the equality filters checked
 //    in the index and ranges and cursors narrowing the read; it stops as soon
-//    as the limit is reached;
+//    as the limit is reached. With an equality on another field, the index of
+//    that pair (its value, then the order field's) is read instead, so only
+//    the documents of that value are stepped over;
 //  - by document id (no explicit order), the same way over the documents.
 #include "cloud/firestore/local/local_firestore.h"
 
@@ -144,6 +146,19 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         equalities.append({&f, ensureIndex(cid, f.field, indexKind(f.op))});
     }
     const qint64 orderFid = hasOrderField ? ensureIndex(cid, q.orders.front().field, 0) : 0;
+    // An equality on another field with the order: the pair's own index reads
+    // just the documents of that value, in order.
+    const IndexedFilter* pairFilter = nullptr;
+    qint64 pairFid = 0;
+    if (hasOrderField) {
+        for (const IndexedFilter& f : equalities) {
+            if (f.filter->op == FilterOp::Equal && f.filter->field != q.orders.front().field) {
+                pairFilter = &f;
+                pairFid = ensureIndex(cid, f.filter->field, 2, &q.orders.front().field);
+                break;
+            }
+        }
+    }
 
     Transaction read(*m_db, Transaction::Mode::Deferred);
     // Entry counts stay valid until another connection commits (this
@@ -184,7 +199,9 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         cap = std::min<qint64>(cap, qint64(std::sqrt(double(*q.limit) * double(docCount) / kCandidateCostRatio)) + 1);
     const IndexedFilter* driver = nullptr;
     qint64 driverCount = cap;
-    if (!idFilter) {
+    // A pair index for the only equality reads just its documents, in order:
+    // no set of candidates beats it.
+    if (!idFilter && !(pairFilter && equalities.size() == 1)) {
         for (const IndexedFilter& f : equalities) {
             qint64 n = 0;
             for (const Value& v : operands(*f.filter)) {
@@ -247,11 +264,24 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     const bool idDesc = q.orders.back().descending;
     SqlBuilder b;
     if (hasOrderField) {
+        // Keys of the pair index start with the equality's value; every bound
+        // below gets that prefix.
+        const QByteArray prefix = pairFilter ? indexKey(pairFilter->filter->value) : QByteArray();
+        auto key = [&prefix](const QByteArray& k) { return prefix + k; };
         b.add("SELECT row.id, d.data, d.version, row.vkey FROM index_entries row "
               "JOIN documents d ON d.pid = row.pid AND d.id = row.id "
               "WHERE row.fid = ? AND row.pid = ?")
-            .bind(orderFid)
+            .bind(pairFilter ? pairFid : orderFid)
             .bind(pid);
+        // The exact start cursor below bounds one side by itself, and SQLite
+        // narrows the read by only one bound per side: the prefix's bound on
+        // that side would make it step from the prefix's edge to the cursor.
+        const bool exactStart = q.start && q.explicitOrderCount() == 1 && q.start->values.size() == 2
+            && q.start->values[1].isText();
+        if (pairFilter && !(exactStart && !desc))
+            b.add(" AND row.vkey > ?").bindBlob(prefix);
+        if (pairFilter && !(exactStart && desc)) // no kind's first byte is 0xFF
+            b.add(" AND row.vkey < ?").bindBlob(prefix + QByteArray(1, '\xFF'));
         // Ranges of inequality filters on the order field.
         for (const Filter& f : q.filters) {
             if (f.field != first.field)
@@ -259,13 +289,15 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
             switch (f.op) {
             case FilterOp::Greater:
             case FilterOp::GreaterOrEqual:
-                b.add(f.op == FilterOp::Greater ? " AND row.vkey > ?" : " AND row.vkey >= ?").bindBlob(indexKey(f.value));
-                b.add(" AND row.vkey < ?").bindBlob(kindEnd(f.value));
+                b.add(f.op == FilterOp::Greater ? " AND row.vkey > ?" : " AND row.vkey >= ?")
+                    .bindBlob(key(indexKey(f.value)));
+                b.add(" AND row.vkey < ?").bindBlob(key(kindEnd(f.value)));
                 break;
             case FilterOp::Less:
             case FilterOp::LessOrEqual:
-                b.add(f.op == FilterOp::Less ? " AND row.vkey < ?" : " AND row.vkey <= ?").bindBlob(indexKey(f.value));
-                b.add(" AND row.vkey >= ?").bindBlob(kindStart(f.value));
+                b.add(f.op == FilterOp::Less ? " AND row.vkey < ?" : " AND row.vkey <= ?")
+                    .bindBlob(key(indexKey(f.value)));
+                b.add(" AND row.vkey >= ?").bindBlob(key(kindStart(f.value)));
                 break;
             default: break;
             }
@@ -273,21 +305,31 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
         // The start cursor: exact when it gives the value and the id of a
         // one-order query, otherwise loose on the first value.
         if (q.start && !q.start->values.isEmpty()) {
-            const QByteArray key = indexKey(q.start->values.front());
-            if (q.explicitOrderCount() == 1 && q.start->values.size() == 2 && q.start->values[1].isText()) {
-                // Past the value, or at it and past the id, each in its own direction.
+            const QByteArray startKey = key(indexKey(q.start->values.front()));
+            if (exactStart && idDesc == desc) {
+                const char* op = desc ? (q.start->inclusive ? " AND (row.vkey, row.id) <= (?, ?)"
+                                                            : " AND (row.vkey, row.id) < (?, ?)")
+                                      : (q.start->inclusive ? " AND (row.vkey, row.id) >= (?, ?)"
+                                                            : " AND (row.vkey, row.id) > (?, ?)");
+                b.add(op).bindBlob(startKey).bind(q.start->values[1].asText());
+            } else if (exactStart) {
+                // The id runs against the value's direction: past the value, or
+                // at it and past the id, each in its own direction.
                 b.add(desc ? " AND (row.vkey < ? OR (row.vkey = ? AND row.id " : " AND (row.vkey > ? OR (row.vkey = ? AND row.id ")
-                    .bindBlob(key)
-                    .bindBlob(key);
+                    .bindBlob(startKey)
+                    .bindBlob(startKey);
                 b.add(idDesc ? (q.start->inclusive ? "<= ?))" : "< ?))") : (q.start->inclusive ? ">= ?))" : "> ?))"))
                     .bind(q.start->values[1].asText());
             } else {
-                b.add(desc ? " AND row.vkey <= ?" : " AND row.vkey >= ?").bindBlob(key);
+                b.add(desc ? " AND row.vkey <= ?" : " AND row.vkey >= ?").bindBlob(startKey);
             }
         }
         if (q.end && !q.end->values.isEmpty())
-            b.add(desc ? " AND row.vkey >= ?" : " AND row.vkey <= ?").bindBlob(indexKey(q.end->values.front()));
-        addIndexChecks(b, equalities);
+            b.add(desc ? " AND row.vkey >= ?" : " AND row.vkey <= ?").bindBlob(key(indexKey(q.end->values.front())));
+        QList<IndexedFilter> checks = equalities;
+        if (pairFilter)
+            checks.removeIf([&](const IndexedFilter& f) { return f.filter == pairFilter->filter; });
+        addIndexChecks(b, checks);
         b.add(desc ? " ORDER BY row.vkey DESC" : " ORDER BY row.vkey");
         b.add(idDesc ? ", row.id DESC" : ", row.id");
     } else {
