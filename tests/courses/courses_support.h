@@ -6,6 +6,10 @@
 
 #include "cloud/core/wait.h"
 #include "common/log.h"
+#include "toolkit/dialogs.h"
+
+#include <QPushButton>
+#include <QTest>
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -29,6 +33,16 @@ protected:
     QList<cloud::DocumentSnapshot> all(const QString& collection)
     {
         return cloud::blockingWait(cloud::firestore()->collection(collection).get()).docs();
+    }
+    // Closes the "Error" dialog of a web view that could not start (this build
+    // has no web engine), when one is shown.
+    void closeWebViewError()
+    {
+        settle();
+        if (QPushButton* ok = toolkit::dialogButton(nav, QStringLiteral("OK"))) {
+            QTest::mouseClick(ok, Qt::LeftButton);
+            settle();
+        }
     }
     velnor::LogCapture log;
 };

@@ -19,6 +19,7 @@
 #include <QPdfView>
 #include <QPointer>
 #include <QSaveFile>
+#include <QStandardPaths>
 #include <QScopedPointer>
 #include <QVBoxLayout>
 #include <stdexcept>
@@ -30,50 +31,13 @@ namespace {
     throw std::runtime_error(text.toStdString());
 }
 
-// http(s) with a host, or a file inside the local project (or another folder
-// pictures may be shown from).
-bool allowedAddress(const QUrl& url)
-{
-    QStringList roots = toolkit::ImageLoader::instance().allowedRoots();
-    const cloud::Settings settings = cloud::settings();
-    if (settings.backend == QLatin1String("local") && !settings.projectDir.isEmpty())
-        roots.append(QDir(settings.projectDir).absolutePath());
-    return toolkit::isAllowedImageAddress(url, roots);
-}
-
-bool opensAsPdf(const QString& path)
-{
-    QPdfDocument probe;
-    return probe.load(path) == QPdfDocument::Error::None && probe.pageCount() > 0;
-}
-
 // The content at `link` into `path`: written to a part file first and renamed
 // only when whole, so nothing incomplete is ever found under `path`.
 QCoro::Task<> download(QString link, QString path)
 {
-    const QUrl url(link);
+    const QByteArray bytes = co_await pdf_fetch::fetch(link);
     QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
-    if (url.isLocalFile()) {
-        QFile in(url.toLocalFile());
-        if (!in.open(QIODevice::ReadOnly))
-            fail(in.errorString());
-        out.write(in.readAll());
-    } else {
-        QNetworkRequest request(url);
-        request.setTransferTimeout(60000);
-        QNetworkReply* reply = velnor::networkManager()->get(request);
-        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
-        co_await reply;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
-            fail(reply->errorString());
-        if (status != 200)
-            fail(QStringLiteral("HTTP status ") + QString::number(status));
-        out.write(reply->readAll());
-    }
-    if (!out.commit())
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
         fail(QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + out.errorString());
 }
 
@@ -81,14 +45,14 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QS
 {
     QString shown;
     try {
-        if (!allowedAddress(QUrl(link)))
+        if (!pdf_fetch::isAllowedAddress(QUrl(link)))
             fail(QStringLiteral("Address not allowed: ") + link);
         // A kept copy is used when it opens; one that does not is fetched again.
-        if (QFile::exists(path) && !opensAsPdf(path))
+        if (QFile::exists(path) && !pdf_fetch::opensAsPdf(path))
             QFile::remove(path);
         if (!QFile::exists(path)) {
             co_await download(link, path);
-            if (!opensAsPdf(path)) {
+            if (!pdf_fetch::opensAsPdf(path)) {
                 QFile::remove(path);
                 fail(QStringLiteral("The file is no PDF document"));
             }
@@ -103,6 +67,79 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QS
 
 } // namespace
 
+namespace pdf_fetch {
+
+// http(s) with a host, or a file inside the local project (or another folder
+// pictures may be shown from).
+bool isAllowedAddress(const QUrl& url)
+{
+    QStringList roots = toolkit::ImageLoader::instance().allowedRoots();
+    const cloud::Settings settings = cloud::settings();
+    if (settings.backend == QLatin1String("local") && !settings.projectDir.isEmpty())
+        roots.append(QDir(settings.projectDir).absolutePath());
+    return toolkit::isAllowedImageAddress(url, roots);
+}
+
+bool opensAsPdf(const QString& path)
+{
+    QPdfDocument probe;
+    return probe.load(path) == QPdfDocument::Error::None && probe.pageCount() > 0;
+}
+
+qint64 maxBytes()
+{
+    bool ok = false;
+    const qint64 configured = cloud::hasDefaultApp()
+        ? cloud::settings().raw.value(QStringLiteral("pdf/maxBytes")).toLongLong(&ok)
+        : 0;
+    return ok && configured > 0 ? configured : qint64(100) * 1024 * 1024;
+}
+
+QCoro::Task<QByteArray> fetch(QString link)
+{
+    const QUrl url(link);
+    if (!isAllowedAddress(url))
+        fail(QStringLiteral("Address not allowed: ") + link);
+    const qint64 cap = maxBytes();
+    QByteArray bytes;
+    if (url.isLocalFile()) {
+        QFile in(url.toLocalFile());
+        if (!in.open(QIODevice::ReadOnly))
+            fail(in.errorString());
+        if (in.size() > cap)
+            fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
+        bytes = in.readAll();
+    } else {
+        QNetworkRequest request(url);
+        request.setTransferTimeout(60000);
+        QNetworkReply* reply = velnor::networkManager()->get(request);
+        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
+        auto tooLarge = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, tooLarge](qint64 got, qint64 total) {
+            if (got > cap || total > cap) {
+                *tooLarge = true;
+                reply->abort();
+            }
+        });
+        co_await reply;
+        if (*tooLarge)
+            fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError)
+            fail(reply->errorString());
+        if (status != 200)
+            fail(QStringLiteral("HTTP status ") + QString::number(status));
+        bytes = reply->readAll();
+        if (bytes.size() > cap)
+            fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
+    }
+    if (!bytes.startsWith("%PDF-"))
+        fail(QStringLiteral("The file is no PDF document"));
+    co_return bytes;
+}
+
+} // namespace pdf_fetch
+
 QString PDFViewerScreen::generateFileName(const QString& link)
 {
     return QString::fromLatin1(QCryptographicHash::hash(link.toUtf8(), QCryptographicHash::Sha1).toHex())
@@ -111,7 +148,12 @@ QString PDFViewerScreen::generateFileName(const QString& link)
 
 QString PDFViewerScreen::localPath(const QString& link)
 {
-    return QDir::tempPath() + QLatin1Char('/') + generateFileName(link);
+    // A folder of this user's own, open to nobody else: in the shared temporary
+    // folder another account could plant a file under the predictable name.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/pdf");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return folder + QLatin1Char('/') + generateFileName(link);
 }
 
 PDFViewerScreen::PDFViewerScreen(QString link, QWidget* parent)

@@ -6,10 +6,26 @@
 // The download goes to a part file that is renamed only when complete, and a
 // copy that cannot be opened as a PDF is deleted, so a kept copy is always a
 // whole file. Only http(s) addresses and file URLs inside the local project
-// load; others, like any failure, show "Failed to load PDF".
+// load; others, like any failure, show "Failed to load PDF". Copies live in a
+// folder of the user's cache folder that only this user can open, not in the
+// shared temporary folder, so another account cannot plant a file there.
 #include "toolkit/scaffold.h"
 
+#include <QCoro/QCoroTask>
 #include <QUrl>
+
+// Fetching a PDF for the viewers.
+namespace pdf_fetch {
+// http(s) with a host, or a file inside the local project.
+bool isAllowedAddress(const QUrl& url);
+// Whether the file opens as a PDF with at least one page.
+bool opensAsPdf(const QString& path);
+// The largest PDF fetched: [pdf] maxBytes, 100 MB by default.
+qint64 maxBytes();
+// The content at `link`: refuses other addresses, an error status, more than
+// maxBytes() and content that does not begin "%PDF-" (each throws).
+QCoro::Task<QByteArray> fetch(QString link);
+} // namespace pdf_fetch
 
 class QPdfDocument;
 class QPdfView;

@@ -1,0 +1,114 @@
+#include "screens/pdf/pdf_viewer_screen2.h"
+
+#include "common/log.h"
+#include "common/spawn.h"
+#include "screens/pdf/pdf_viewer_screen.h"
+#include "toolkit/file_cache.h"
+#include "toolkit/progress_indicator.h"
+
+#include <QLabel>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace {
+
+QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen2> screen, QString link, toolkit::FileCache* cache)
+{
+    QString shown;
+    try {
+        const QString name = PDFViewerScreen::generateFileName(link);
+        if (!pdf_fetch::isAllowedAddress(QUrl(link)))
+            throw std::runtime_error(QString(QStringLiteral("Address not allowed: ") + link).toStdString());
+        std::optional<QString> kept = cache->getFile(name);
+        if (kept && !pdf_fetch::opensAsPdf(*kept)) {
+            cache->removeFile(name); // damaged: fetched again
+            kept.reset();
+        }
+        if (!kept) {
+            const QByteArray bytes = co_await pdf_fetch::fetch(link);
+            const QString path = cache->putFile(name, bytes);
+            if (!pdf_fetch::opensAsPdf(path)) {
+                cache->removeFile(name);
+                throw std::runtime_error("The file is no PDF document");
+            }
+            kept = path;
+        }
+        shown = *kept;
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error: ") + velnor::currentExceptionText());
+    }
+    if (screen)
+        QMetaObject::invokeMethod(screen, "finishLoading", Q_ARG(QString, shown));
+}
+
+} // namespace
+
+PDFViewerScreen2::PDFViewerScreen2(QString link, toolkit::FileCache* cache, QWidget* parent)
+    : QWidget(parent)
+    , m_link(std::move(link))
+{
+    setObjectName(QStringLiteral("PDFViewerScreen2"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* waiting = new QWidget;
+    auto* waitingLayout = new QVBoxLayout(waiting);
+    waitingLayout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
+    setContent(waiting);
+    velnor::spawn(checkAndLoadPdf(QPointer<PDFViewerScreen2>(this), m_link,
+                                  cache ? cache : &toolkit::FileCache::instance()),
+                  QStringLiteral("Error"));
+}
+
+void PDFViewerScreen2::setContent(QWidget* content)
+{
+    if (m_content)
+        m_content->deleteLater();
+    m_content = content;
+    layout()->addWidget(content);
+}
+
+void PDFViewerScreen2::finishLoading(QString path)
+{
+    m_loading = false;
+    m_localPath = path;
+    if (!path.isEmpty()) {
+        m_document = new QPdfDocument(this);
+        if (m_document->load(path) != QPdfDocument::Error::None) {
+            velnor::logLine(QStringLiteral("Error: PDF document error"));
+            m_localPath.clear();
+        }
+    }
+    if (m_localPath.isEmpty()) {
+        auto* page = new QWidget;
+        auto* layout = new QVBoxLayout(page);
+        auto* text = new QLabel(QStringLiteral("Failed to load PDF"));
+        text->setObjectName(QStringLiteral("failureText"));
+        text->setTextFormat(Qt::PlainText);
+        layout->addWidget(text, 0, Qt::AlignCenter);
+        setContent(page);
+        Q_EMIT loadingFinished(false);
+        return;
+    }
+    velnor::logLine(QStringLiteral("Rendered ") + QString::number(m_document->pageCount()) + QStringLiteral(" pages"));
+    m_view = new QPdfView;
+    m_view->setObjectName(QStringLiteral("pdfView"));
+    m_view->setDocument(m_document);
+    m_view->setPageMode(QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    m_view->setPageSpacing(8);
+    // Pages are drawn transparent: they go on white. Qt PDF follows no links.
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
+    palette.setColor(QPalette::Base, Qt::white);
+    m_view->setPalette(palette);
+    m_view->viewport()->setAutoFillBackground(true);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
+        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
+                        + QString::number(m_document->pageCount()));
+    });
+    setContent(m_view);
+    Q_EMIT loadingFinished(true);
+}
