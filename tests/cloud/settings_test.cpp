@@ -104,8 +104,9 @@ TEST(CloudApp, InitialisesTheLocalBackEnd)
             ADD_FAILURE() << backend;
         } catch (const cloud::Error& e) {
             EXPECT_EQ(e.code(), "core/invalid-settings"); // the cloud needs its keys
-            if (QString(backend) == "cloud")
+            if (QString(backend) == "cloud") {
                 EXPECT_EQ(e.message(), "The cloud back end needs [cloud] apiKey, projectId, storageBucket.");
+            }
         }
     }
     EXPECT_FALSE(cloud::hasDefaultApp());

@@ -180,8 +180,9 @@ TEST_F(RestStoreTest, FailuresMapByStatusNeverByText)
         route(commit, {{c.status, apiError(c.status, c.errorStatus)}});
         const cloud::Error e = failureOf([&] { cloud::blockingWait(store->doc("users/u1").update({{"a", 1}})); });
         EXPECT_EQ(e.code(), c.code) << c.errorStatus;
-        if (!c.message.isEmpty())
+        if (!c.message.isEmpty()) {
             EXPECT_EQ(e.message(), c.message) << c.errorStatus;
+        }
     }
     EXPECT_TRUE(pauses->pauses.empty()); // none of these is retried
 }

@@ -14,6 +14,7 @@
 #include "screens/challengesfr/leaderboard_screenfr.h"
 #include "screens/challengesfr/material_selection_screenfr.h"
 #include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
 
@@ -292,7 +293,20 @@ TEST_F(DuelScreensTest, TwoPlayersFromSubjectChoiceToBothResults)
         auto* welcome = new ChallengeWelcomeScreen;
         p.nav->push(welcome);
         click(welcome->startButton());
-        auto* choice = qobject_cast<MaterialSelectionScreen*>(p.nav->top());
+        // The advertisement dialog; with no video campaign the ad page goes on
+        // to the subject choice by itself.
+        QPushButton* watch = nullptr;
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            return (watch = toolkit::dialogButton(welcome, QStringLiteral("شاهد الإعلان"))) != nullptr;
+        }));
+        click(watch);
+        MaterialSelectionScreen* choice = nullptr;
+        ASSERT_TRUE(testing_support::waitUntil([&] {
+            for (QWidget* route : p.nav->routes())
+                if (auto* c = qobject_cast<MaterialSelectionScreen*>(route))
+                    choice = c;
+            return choice != nullptr;
+        }));
         ASSERT_TRUE(choice);
         ASSERT_TRUE(testing_support::waitUntil([&] { return choice->okButton() != nullptr; }));
         click(choice->subjectBox(kMaths));

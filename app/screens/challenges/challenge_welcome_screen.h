@@ -1,8 +1,7 @@
 #pragma once
 // The welcome page of the Arabic quiz duels: start a duel, or open the
-// leaderboard. The start goes to the subject choice through the advertising
-// step; while the video ad page is not available here, it opens the subject
-// choice directly (see _showFullScreenAdDialog).
+// leaderboard. The start asks the user to watch an advertisement; the video ad
+// page then goes on to the subject choice by itself.
 #include "toolkit/scaffold.h"
 
 class QAbstractButton;
@@ -15,8 +14,10 @@ public:
     QAbstractButton* startButton() const { return m_start; }
     QAbstractButton* leaderboardButton() const { return m_leaderboard; }
 
-    // The advertising step before the subject choice. Slot for the video ad
-    // page: until it exists, this opens MaterialSelectionScreen itself.
+    // The dialog asking to watch an advertisement before the subject choice.
+    void _showPremiumDialog();
+    // Opens the video ad page over the dialog; with nobody signed in (no
+    // advertising manager) it opens the subject choice itself.
     void _showFullScreenAdDialog();
 
 private:

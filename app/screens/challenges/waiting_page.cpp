@@ -1,6 +1,10 @@
 #include "screens/challenges/waiting_page.h"
 
 #include "cloud/app.h"
+#include "cloud/core/error.h"
+#include "utils/global_variables.h"
+#include "widgets/ads/ad_container_banner_web.h"
+#include "widgets/ads/ad_container_side_bar_web.h"
 #include "screens/challenges/question_screen.h"
 #include "screens/challengesfr/question_screenfr.h"
 #include "toolkit/navigator.h"
@@ -64,6 +68,22 @@ WaitingPage::WaitingPage(const DuelVariant& variant, QString uid, QWidget* paren
         row->addWidget(m_sidebar, 1);
     }
     setBody(body);
+    if (variant.hasAds) {
+        // The shared advertising manager exists only while somebody is signed in.
+        std::shared_ptr<AdManager> manager;
+        try {
+            manager = adManager();
+        } catch (const cloud::Error&) {
+        }
+        if (manager) {
+            auto* bannerColumn = new QVBoxLayout(m_banner);
+            bannerColumn->setContentsMargins(0, 0, 0, 0);
+            bannerColumn->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), manager));
+            auto* sideColumn = new QVBoxLayout(m_sidebar);
+            sideColumn->setContentsMargins(0, 0, 0, 0);
+            sideColumn->addWidget(new AdContainerSideBARWeb(QStringLiteral("sidebar"), manager));
+        }
+    }
     placeAds();
 
     connect(m_search, &MatchSearch::paired, this, &WaitingPage::openRound);

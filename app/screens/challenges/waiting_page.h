@@ -3,10 +3,9 @@
 // two lines while MatchSearch looks for an opponent; when paired it replaces
 // itself with the question screen. Closing it ends the search.
 //
-// The Arabic screen keeps two named places for the advertising containers
-// (a side bar at 600 logical pixels and wider, a banner above the search view
-// below that): "adSlotSidebar" and "adSlotBanner". They stay empty until the
-// advertising containers are available.
+// The Arabic screen shows the advertising side bar at 600 logical pixels and
+// wider, and the banner above the search view below that ("adSlotSidebar" and
+// "adSlotBanner"); both stay empty while nobody is signed in.
 #include "screens/challenges/duel_variant.h"
 #include "screens/challenges/match_search.h"
 #include "toolkit/scaffold.h"

@@ -1,6 +1,7 @@
 #include "screens/rooms/chat_screen.h"
 
 #include "cloud/app.h"
+#include "cloud/core/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/chat_image_viewer.h"
@@ -12,6 +13,8 @@
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "utils/global_variables.h"
+#include "widgets/ads/ad_container_banner_web.h"
+#include "widgets/ads/ad_container_side_bar_web.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -97,6 +100,16 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     new QVBoxLayout(m_bannerSlot);
     m_bannerSlot->layout()->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bannerSlot);
+    // The shared advertising manager exists only while somebody is signed in.
+    std::shared_ptr<AdManager> ads;
+    try {
+        ads = adManager();
+    } catch (const cloud::Error&) {
+    }
+    if (ads) {
+        m_sideBarSlot->layout()->addWidget(new AdContainerSideBARWeb(QStringLiteral("sidebar"), ads));
+        m_bannerSlot->layout()->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), ads));
+    }
 
     // The reply banner.
     m_replyBanner = new QWidget(body);
