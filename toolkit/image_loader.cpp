@@ -91,7 +91,7 @@ std::optional<QImage> ImageLoader::cached(const QString& address) const
     return std::nullopt;
 }
 
-QCoro::Task<QImage> ImageLoader::load(QString address)
+QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wanted)
 {
     const QUrl url(address);
     const QString key = keyOf(url);
@@ -99,6 +99,11 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
         co_return *image;
     if (!isAllowedImageAddress(url, m_allowedRoots))
         throw ImageLoadError("This address cannot be loaded: " + address.toStdString());
+    const auto checkWanted = [&wanted] {
+        if (wanted && !wanted())
+            throw ImageLoadError("The picture is no longer wanted");
+    };
+    checkWanted();
 
     Decoded result;
     if (url.isLocalFile()) {
@@ -125,6 +130,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
         });
         result = co_await cached;
         if (result.image.isNull()) {
+            checkWanted();
             QNetworkRequest request(url);
             request.setTransferTimeout(kTransferTimeoutMs);
             QNetworkReply* reply = velnor::networkManager()->get(request);
@@ -136,6 +142,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
             if (status < 200 || status > 299)
                 throw ImageLoadError("HTTP status " + std::to_string(status));
             const QByteArray bytes = reply->readAll();
+            checkWanted();
             QFuture<Decoded> storing = QtConcurrent::run([disk, key, bytes] {
                 Decoded d = decode(bytes);
                 if (!d.image.isNull())
