@@ -14,11 +14,20 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace toolkit {
 namespace {
 
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
-constexpr qint64 kMemoryCacheBytes = 48LL * 1024 * 1024;
+// Small: the pictures on screen are held by their widgets; this only spares a
+// decode for rows that come back soon, and must not keep far rows' pictures.
+constexpr qint64 kMemoryCacheBytes = 8LL * 1024 * 1024;
+// Decoded pictures and larger buffers are mapped on their own, so that freeing
+// one gives its memory back to the system instead of leaving holes in a heap.
+constexpr int kMappedAllocationBytes = 512 * 1024;
 constexpr int kTransferTimeoutMs = 30000;
 
 QString keyOf(const QUrl& url)
@@ -72,6 +81,12 @@ bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots)
 
 ImageLoader& ImageLoader::instance()
 {
+#ifdef __GLIBC__
+    // Pictures are decoded on worker threads; with the allocator's moving
+    // threshold they would land in those threads' heaps and stay resident.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kMappedAllocationBytes) == 1;
+    Q_UNUSED(mapped);
+#endif
     static ImageLoader loader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                   + QStringLiteral("/images"),
                               kDiskCacheBytes, kMemoryCacheBytes);
