@@ -6,8 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <algorithm>
+#include <filesystem>
 
 namespace toolkit {
 namespace {
@@ -57,18 +58,34 @@ std::optional<QByteArray> ImageDiskCache::get(const QString& key)
 
 bool ImageDiskCache::put(const QString& key, const QByteArray& bytes)
 {
-    QMutexLocker lock(&m_mutex);
-    if (bytes.size() > m_maxBytes)
-        return false;
-    scanLocked();
+    {
+        QMutexLocker lock(&m_mutex);
+        if (bytes.size() > m_maxBytes)
+            return false;
+    }
     if (!QDir().mkpath(m_directory))
         return false;
+    // Written outside the lock, so that readers and other writers do not queue
+    // behind the disk, into a temporary file renamed over the entry at once. A
+    // cache needs no flush to the disk: an entry cut short by a crash fails to
+    // decode and is fetched again.
     const QString name = fileName(key);
-    QSaveFile file(m_directory + QLatin1Char('/') + name);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const QString path = m_directory + QLatin1Char('/') + name;
+    QTemporaryFile file(path + QStringLiteral(".XXXXXX.part"));
+    if (!file.open() || file.write(bytes) != bytes.size() || !file.flush())
         return false;
+    std::error_code failure;
+    std::filesystem::rename(QFile::encodeName(file.fileName()).toStdString(), QFile::encodeName(path).toStdString(),
+                            failure);
+    if (failure)
+        return false;
+    file.setAutoRemove(false);
+    file.close();
+
+    QMutexLocker lock(&m_mutex);
+    scanLocked();
     const QDateTime used = toolkit::now();
-    touch(m_directory + QLatin1Char('/') + name, used);
+    touch(path, used);
     Entry& entry = m_entries[name];
     m_total += bytes.size() - entry.size;
     entry = Entry{bytes.size(), used};

@@ -14,11 +14,20 @@
 #include <QStandardPaths>
 #include <QtConcurrent>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace toolkit {
 namespace {
 
 constexpr qint64 kDiskCacheBytes = 200LL * 1024 * 1024;
-constexpr qint64 kMemoryCacheBytes = 48LL * 1024 * 1024;
+// Small: the pictures on screen are held by their widgets; this only spares a
+// decode for rows that come back soon, and must not keep far rows' pictures.
+constexpr qint64 kMemoryCacheBytes = 8LL * 1024 * 1024;
+// Decoded pictures and larger buffers are mapped on their own, so that freeing
+// one gives its memory back to the system instead of leaving holes in a heap.
+constexpr int kMappedAllocationBytes = 512 * 1024;
 constexpr int kTransferTimeoutMs = 30000;
 
 QString keyOf(const QUrl& url)
@@ -72,6 +81,12 @@ bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots)
 
 ImageLoader& ImageLoader::instance()
 {
+#ifdef __GLIBC__
+    // Pictures are decoded on worker threads; with the allocator's moving
+    // threshold they would land in those threads' heaps and stay resident.
+    static const bool mapped = mallopt(M_MMAP_THRESHOLD, kMappedAllocationBytes) == 1;
+    Q_UNUSED(mapped);
+#endif
     static ImageLoader loader(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)
                                   + QStringLiteral("/images"),
                               kDiskCacheBytes, kMemoryCacheBytes);
@@ -91,7 +106,7 @@ std::optional<QImage> ImageLoader::cached(const QString& address) const
     return std::nullopt;
 }
 
-QCoro::Task<QImage> ImageLoader::load(QString address)
+QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wanted)
 {
     const QUrl url(address);
     const QString key = keyOf(url);
@@ -99,6 +114,11 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
         co_return *image;
     if (!isAllowedImageAddress(url, m_allowedRoots))
         throw ImageLoadError("This address cannot be loaded: " + address.toStdString());
+    const auto checkWanted = [&wanted] {
+        if (wanted && !wanted())
+            throw ImageLoadError("The picture is no longer wanted");
+    };
+    checkWanted();
 
     Decoded result;
     if (url.isLocalFile()) {
@@ -125,6 +145,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
         });
         result = co_await cached;
         if (result.image.isNull()) {
+            checkWanted();
             QNetworkRequest request(url);
             request.setTransferTimeout(kTransferTimeoutMs);
             QNetworkReply* reply = velnor::networkManager()->get(request);
@@ -136,6 +157,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address)
             if (status < 200 || status > 299)
                 throw ImageLoadError("HTTP status " + std::to_string(status));
             const QByteArray bytes = reply->readAll();
+            checkWanted();
             QFuture<Decoded> storing = QtConcurrent::run([disk, key, bytes] {
                 Decoded d = decode(bytes);
                 if (!d.image.isNull())

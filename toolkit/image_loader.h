@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QStringList>
 #include <QUrl>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -45,7 +46,10 @@ public:
     // The decoded picture at `address`, from memory when it is there. Throws
     // ImageLoadError when the address is not allowed, the transfer or the file
     // read fails, or the bytes are no picture. Awaited on the UI thread.
-    QCoro::Task<QImage> load(QString address);
+    // `wanted`, when given, is asked on the UI thread before each step of the
+    // load (disk, network, decoding); once it answers no, the load stops with
+    // ImageLoadError, so a picture nobody will show is neither fetched nor decoded.
+    QCoro::Task<QImage> load(QString address, std::function<bool()> wanted = {});
     // The picture when it is in the memory cache.
     std::optional<QImage> cached(const QString& address) const;
 

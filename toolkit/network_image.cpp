@@ -12,12 +12,15 @@ namespace toolkit {
 namespace {
 
 QCoro::Task<> loadInto(QPointer<NetworkImage> self, ImageLoader* loader, QString address,
-                       std::function<void(const QImage&, const QString&)> done)
+                       std::function<bool()> wanted, std::function<void(const QImage&, const QString&)> done)
 {
     QImage image;
     QString error;
     try {
-        image = co_await loader->load(address);
+        // Named: GCC 12 leaves a task made inside the co_await expression
+        // undestroyed, and with it the loading coroutine's frame.
+        QCoro::Task<QImage> loading = loader->load(address, std::move(wanted));
+        image = co_await std::move(loading);
     } catch (...) {
         error = velnor::currentExceptionText();
     }
@@ -63,7 +66,9 @@ void NetworkImage::setAddress(const QString& address)
     m_state = State::Loading;
     update();
     QPointer<NetworkImage> self(this);
-    velnor::spawn(loadInto(self, &loader(), address,
+    // A picture whose widget is gone or shows another address is not wanted.
+    const auto wanted = [self, generation] { return self && self->m_generation == generation; };
+    velnor::spawn(loadInto(self, &loader(), address, wanted,
                            [self, generation](const QImage& image, const QString& error) {
                                self->finish(generation, image, error);
                            }),

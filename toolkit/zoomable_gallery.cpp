@@ -18,7 +18,10 @@ QCoro::Task<> loadPicture(QPointer<ZoomableImage> self, ImageLoader* loader, QSt
 {
     QImage image;
     try {
-        image = co_await loader->load(address);
+        // Named: GCC 12 leaves a task made inside the co_await expression
+        // undestroyed, and with it the loading coroutine's frame.
+        QCoro::Task<QImage> loading = loader->load(address);
+        image = co_await std::move(loading);
     } catch (...) {
         image = QImage();
     }

@@ -233,3 +233,24 @@ TEST_F(ImageLoaderFixture, WidgetShowsTheLatestAddressOnly)
     ASSERT_TRUE(!failed.isEmpty() || failed.wait(5000));
     EXPECT_EQ(widget.state(), NetworkImage::State::Failed);
 }
+
+TEST_F(ImageLoaderFixture, APictureWhoseWidgetIsGoneIsNeitherDecodedNorCached)
+{
+    server.set("/red.png", {200, png(Qt::red)});
+    server.setHolding(true);
+    auto* widget = new NetworkImage;
+    widget->setLoader(&loader);
+    const QString red = server.url("/red.png");
+    widget->setAddress(red);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests("/red.png"), 1, 5000);
+    delete widget;   // its row scrolled far away while the picture was on its way
+    server.setHolding(false);
+    QTest::qWait(200);
+    EXPECT_FALSE(loader.cached(red).has_value());
+    EXPECT_FALSE(loader.diskCache().get(red).has_value());
+
+    // Asked for again, it loads as usual.
+    auto [image, error] = loadNow(loader, red);
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red)) << error.toStdString();
+    EXPECT_EQ(server.requests("/red.png"), 2);
+}
