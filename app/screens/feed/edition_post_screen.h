@@ -43,7 +43,7 @@ public:
     void pickImages();
     void pickPDFs();
     // Validates the form and publishes.
-    void publish();
+    virtual void publish();
 
 Q_SIGNALS:
     // A publication ended: written (true) or stopped by a failure (false).
@@ -53,7 +53,7 @@ protected:
     EditionPostScreen(QString countryCode, Texts texts, QString uid, QString username, QString userType, qint64 year,
                       QWidget* parent);
 
-private:
+protected:
     friend struct Publication;
     void setPublishing(bool on);
     void refreshStrips();

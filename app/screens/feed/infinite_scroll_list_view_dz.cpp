@@ -1,0 +1,721 @@
+#include "screens/feed/infinite_scroll_list_view_dz.h"
+
+#include "cloud/app.h"
+#include "cloud/auth/auth.h"
+#include "cloud/core/error.h"
+#include "cloud/core/settings.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "resources/ad_manager.h"
+#include "screens/feed/post_screen.h"
+#include "screens/profile/profile_screen.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/lazy_list_view.h"
+#include "toolkit/navigator.h"
+#include "toolkit/network_image.h"
+#include "toolkit/progress_indicator.h"
+#include "toolkit/snack_bar.h"
+#include "toolkit/theme.h"
+#include "toolkit/visibility_detector.h"
+#include "utils/global_variables.h"
+#include "widgets/ads/ad_container_banner_web.h"
+#include "widgets/ads/ad_container_side_bar_web.h"
+#include "widgets/ads/post_ad_container.h"
+#include "widgets/post_card.h"
+#include "widgets/post_text.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+InfiniteScrollListViewDZ::PageReader& pageReader()
+{
+    static InfiniteScrollListViewDZ::PageReader reader;
+    return reader;
+}
+
+InfiniteScrollListViewDZ::CourseOpener& courseOpener()
+{
+    static InfiniteScrollListViewDZ::CourseOpener opener;
+    return opener;
+}
+
+QCoro::Task<cloud::QuerySnapshot> readPage(cloud::Query query)
+{
+    if (pageReader())
+        co_return co_await pageReader()(query);
+    co_return co_await query.get();
+}
+
+QString signedInUid()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
+
+std::shared_ptr<AdManager> sharedAdManager()
+{
+    try {
+        return adManager();
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+int windowWidth(const QWidget* w)
+{
+    return w->window() ? w->window()->width() : w->width();
+}
+
+// A widget that reports a click on itself.
+class Tappable : public QFrame {
+public:
+    std::function<void()> onTap;
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onTap)
+            onTap();
+        QFrame::mouseReleaseEvent(event);
+    }
+};
+
+QFrame* rule()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFixedHeight(1);
+    line->setStyleSheet(QStringLiteral("background: %1;").arg(toolkit::theme().hint.name()));
+    return line;
+}
+
+} // namespace
+
+// One page request, owned by no widget: it finds its list again through a
+// guard when the answer comes, and drops the answer when a refresh came first.
+// The cursor moves only with a page that is applied.
+struct DzPageLoad {
+    static QCoro::Task<> run(QPointer<InfiniteScrollListViewDZ> self, cloud::Query query, bool more,
+                             quint64 generation)
+    {
+        cloud::QuerySnapshot page;
+        std::optional<QString> failure;
+        try {
+            page = co_await readPage(query);
+        } catch (...) {
+            failure = velnor::currentExceptionText();
+        }
+        if (!self)
+            co_return;
+        if (generation != self->m_generation) {
+            Q_EMIT self->pageFinished();
+            co_return;
+        }
+        if (failure) {
+            velnor::logLine(QStringLiteral("Error loading posts: ") + *failure);
+            self->m_loading = false;
+            self->relayout(false);
+            Q_EMIT self->pageFinished();
+            co_return;
+        }
+        if (!page.isEmpty())
+            self->m_lastDocument = page.docs().last();
+        else if (more)
+            self->m_lastDocument.reset();
+        QList<cloud::ValueMap> maps;
+        for (const cloud::DocumentSnapshot& doc : page.docs())
+            maps.append(doc.data());
+        dz_feed::FilteredPage kept = dz_feed::filterPage(maps, self->m_currentUserUID);
+        if (!more)
+            self->m_posts.clear();
+        self->m_posts.append(kept.kept);
+        self->m_loading = false;
+        self->relayout(!more);
+        self->countViews(kept.toCount);
+        Q_EMIT self->pageFinished();
+        if (!more)
+            self->loadMorePosts();
+    }
+};
+
+void InfiniteScrollListViewDZ::setPageReader(PageReader reader)
+{
+    pageReader() = std::move(reader);
+}
+
+void InfiniteScrollListViewDZ::setCourseOpener(CourseOpener opener)
+{
+    courseOpener() = std::move(opener);
+}
+
+InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString uid, QString username,
+                                                   QString userType, QString speciality, QString photoUrl,
+                                                   QWidget* parent)
+    : QWidget(parent)
+    , m_countryCode(std::move(countryCode))
+    , m_uid(std::move(uid))
+    , m_username(std::move(username))
+    , m_userType(std::move(userType))
+    , m_speciality(std::move(speciality))
+    , m_photoUrl(std::move(photoUrl))
+    , m_store(cloud::firestore())
+    , m_stack(new QStackedWidget)
+    , m_list(new toolkit::LazyListView)
+    , m_sideColumn(new QWidget)
+{
+    setObjectName(QStringLiteral("InfiniteScrollListViewDZ"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_stack);
+
+    auto* waiting = new QWidget;
+    waiting->setObjectName(QStringLiteral("announcementWait"));
+    auto* waitLayout = new QVBoxLayout(waiting);
+    waitLayout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
+    m_stack->addWidget(waiting);
+
+    auto* body = new QWidget;
+    body->setObjectName(QStringLiteral("feedBody"));
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_sideColumn->setObjectName(QStringLiteral("sideColumn"));
+    auto* sideLayout = new QVBoxLayout(m_sideColumn);
+    sideLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_sideColumn);
+    row->addWidget(m_list, 1);
+    m_stack->addWidget(body);
+
+    m_list->setEstimatedRowHeight(400);
+    m_list->setCacheExtent(600);
+    m_list->setBuilder([this](int index) { return buildRow(index); });
+    connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListViewDZ::refresh);
+
+    m_currentUserUID = signedInUid();
+    m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;
+    readModeration();
+    initTutorialList();
+    if (auto manager = sharedAdManager())
+        velnor::spawn(manager->preloadAdsVideos(), QStringLiteral("Error preloading ads"));
+    m_wide = windowWidth(this) >= 600;
+    followWidth();
+    loadPosts();
+    connect(m_list, &toolkit::LazyListView::scrolled, this, &InfiniteScrollListViewDZ::onScroll);
+    fetchAnnouncement();
+}
+
+bool InfiniteScrollListViewDZ::bodyShown() const
+{
+    return m_stack->currentIndex() == 1;
+}
+
+void InfiniteScrollListViewDZ::setShowSquareAdFirst(bool first)
+{
+    m_showSquareAdFirst = first;
+    relayout(true);
+}
+
+cloud::Query InfiniteScrollListViewDZ::query() const
+{
+    return m_store->collection(QStringLiteral("posts"))
+        .where(QStringLiteral("country"), QStringLiteral("=="), QStringLiteral("DZ"))
+        .orderBy(QStringLiteral("datePublished"), true)
+        .limit(dz_feed::kPageSize);
+}
+
+void InfiniteScrollListViewDZ::loadPosts()
+{
+    m_loading = true;
+    relayout(false);
+    velnor::spawn(DzPageLoad::run(QPointer<InfiniteScrollListViewDZ>(this), query(), false, m_generation),
+                  QStringLiteral("Error loading posts"));
+}
+
+void InfiniteScrollListViewDZ::loadMorePosts()
+{
+    if (!m_lastDocument || m_loading)
+        return;
+    m_loading = true;
+    relayout(false);
+    velnor::spawn(DzPageLoad::run(QPointer<InfiniteScrollListViewDZ>(this), query().startAfter(*m_lastDocument),
+                                  true, m_generation),
+                  QStringLiteral("Error loading posts"));
+}
+
+void InfiniteScrollListViewDZ::onScroll()
+{
+    if (m_loading)
+        return;
+    if (m_list->scrollOffset() >= m_list->maxScrollOffset() - dz_feed::kLoadMoreDistance)
+        loadMorePosts();
+}
+
+void InfiniteScrollListViewDZ::refresh()
+{
+    // Pages still under way belong to the list before the refresh.
+    ++m_generation;
+    m_posts.clear();
+    m_lastDocument.reset();
+    m_loading = false;
+    loadPosts();
+    fetchAnnouncement();
+}
+
+void InfiniteScrollListViewDZ::countViews(const QStringList& ids)
+{
+    if (m_currentUserUID.isEmpty())
+        return;
+    for (const QString& id : ids) {
+        auto count = [](std::shared_ptr<cloud::Firestore> store, QString postId, QString uid,
+                        QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
+            try {
+                co_await dz_feed::countView(store, postId, uid);
+            } catch (...) {
+                velnor::logLine(QStringLiteral("Error counting a view of ") + postId + QStringLiteral(": ")
+                                + velnor::currentExceptionText());
+            }
+            if (self)
+                Q_EMIT self->viewCounted();
+        };
+        velnor::spawn(count(m_store, id, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
+    }
+}
+
+void InfiniteScrollListViewDZ::readModeration()
+{
+    if (m_moderationReading)
+        return;
+    m_moderationReading = true;
+    auto read = [](std::shared_ptr<cloud::Firestore> store, QString uid,
+                   QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
+        std::optional<dz_feed::Moderation> fields;
+        QString failure;
+        try {
+            fields = co_await dz_feed::readModeration(store, uid);
+        } catch (...) {
+            failure = velnor::currentExceptionText();
+            velnor::logLine(QStringLiteral("Error reading the user's fields: ") + failure);
+        }
+        if (!self)
+            co_return;
+        self->m_moderationReading = false;
+        if (fields)
+            self->m_moderation = fields;
+        if (self->m_promptWaiting) {
+            self->m_promptWaiting = false;
+            if (fields)
+                self->actOnPrompt();
+            else
+                toolkit::showSnackBar(self, failure);
+        }
+        Q_EMIT self->moderationFinished();
+    };
+    velnor::spawn(read(m_store, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
+}
+
+void InfiniteScrollListViewDZ::promptTapped()
+{
+    if (m_moderation) {
+        actOnPrompt();
+        return;
+    }
+    // Not read yet (or the read failed): wait for the read, starting it again
+    // when none is under way.
+    m_promptWaiting = true;
+    readModeration();
+}
+
+void InfiniteScrollListViewDZ::actOnPrompt()
+{
+    if (!m_moderation)
+        return;
+    if (m_moderation->refused()) {
+        velnor::spawn(toolkit::showMessageDialog(this, QStringLiteral("غير مسموح بالنشر"),
+                                                 QStringLiteral("لقد تم حظرك من النشر بسبب مخالفتك لشروط و سياسات "
+                                                                "استخدام المنصة"),
+                                                 QStringLiteral("حسنًا"), true));
+        return;
+    }
+    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
+        nav->push(new PostScreen(m_uid, m_username, m_userType, m_speciality, m_photoUrl));
+}
+
+void InfiniteScrollListViewDZ::fetchAnnouncement()
+{
+    m_announcementDone = false;
+    m_stack->setCurrentIndex(0);
+    const quint64 generation = ++m_announcementGeneration;
+    auto fetch = [](std::shared_ptr<cloud::Firestore> store, QPointer<InfiniteScrollListViewDZ> self,
+                    quint64 generation) -> QCoro::Task<> {
+        try {
+            // The chosen announcement is not shown; the read only gates the body.
+            co_await store->collection(QStringLiteral("announcements"))
+                .where(QStringLiteral("active"), QStringLiteral("=="), true)
+                .get();
+        } catch (...) {
+            velnor::logLine(QStringLiteral("Error reading announcements: ") + velnor::currentExceptionText());
+        }
+        if (!self || generation != self->m_announcementGeneration)
+            co_return;
+        self->m_announcementDone = true;
+        self->m_stack->setCurrentIndex(1);
+    };
+    velnor::spawn(fetch(m_store, QPointer<InfiniteScrollListViewDZ>(this), generation));
+}
+
+void InfiniteScrollListViewDZ::initTutorialList()
+{
+    m_firstPromoIsPriority = QRandomGenerator::global()->bounded(2) == 0;
+    const QList<cloud::ValueMap>& first = m_firstPromoIsPriority ? globalTutorialsP : globalTutorialsS;
+    const QList<cloud::ValueMap>& second = m_firstPromoIsPriority ? globalTutorialsS : globalTutorialsP;
+    m_promoList = first + second;
+    if (m_promoList.isEmpty()) {
+        velnor::logLine(QStringLiteral("No tutorials available."));
+        return;
+    }
+    QStringList ids;
+    for (const cloud::ValueMap& course : m_promoList)
+        ids.append(course.value(QStringLiteral("tutorialID")).toString());
+    velnor::logLine(QStringLiteral("Tutorial list initialized with: [") + ids.join(QStringLiteral(", "))
+                    + QStringLiteral("]"));
+}
+
+QCoro::Task<> InfiniteScrollListViewDZ::incrementImpressions(QString tutorialID, QList<cloud::ValueMap>* inMemory)
+{
+    try {
+        cloud::ValueMap change;
+        change.insert(QStringLiteral("impressions"), cloud::FieldValue::increment(1));
+        co_await cloud::firestore()->collection(QStringLiteral("tutorials")).doc(tutorialID).update(change);
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error incrementing impressions: ") + velnor::currentExceptionText());
+        co_return;
+    }
+    if (!inMemory)
+        co_return;
+    for (cloud::ValueMap& course : *inMemory) {
+        if (course.value(QStringLiteral("tutorialID")).toString() == tutorialID) {
+            course.insert(QStringLiteral("impressions"),
+                          cloud::Value(course.value(QStringLiteral("impressions")).toInt() + 1));
+            break;
+        }
+    }
+}
+
+void InfiniteScrollListViewDZ::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    followWidth();
+}
+
+void InfiniteScrollListViewDZ::followWidth()
+{
+    const int width = windowWidth(this);
+    const bool wide = width >= 600;
+    m_sideColumn->setFixedWidth(width / 4);
+    if (wide && !m_sideBar) {
+        if (auto manager = sharedAdManager()) {
+            m_sideBar = new AdContainerSideBARWeb(QStringLiteral("sidebar"), manager);
+            m_sideColumn->layout()->addWidget(m_sideBar);
+        }
+    }
+    m_sideColumn->setVisible(wide);
+    if (wide != m_wide) {
+        m_wide = wide;
+        relayout(true);
+    }
+}
+
+void InfiniteScrollListViewDZ::relayout(bool rebuild)
+{
+    const dz_feed::Layout old = m_layout;
+    const int oldCount = m_list->count();
+    if (m_wide) {
+        m_layout = {};
+        for (int i = 0; i < m_posts.size(); ++i)
+            m_layout.items.append({dz_feed::ItemKind::Post, i});
+        m_layout.items.prepend({dz_feed::ItemKind::Prompt, -1});
+        m_layout.items.append({dz_feed::ItemKind::Loading, -1});
+        m_layout.lastAdKind = m_lastAdKind;
+    } else {
+        dz_feed::LayoutInput in;
+        in.postCount = int(m_posts.size());
+        in.squareAd = squareAdAvailable;
+        in.videoAd = videoAdAvailable;
+        in.showSquareAdFirst = m_showSquareAdFirst;
+        in.lastAdKind = m_lastAdKind;
+        in.promoCount = int(m_promoList.size());
+        m_layout = dz_feed::narrowLayout(in);
+        m_lastAdKind = m_layout.lastAdKind;
+    }
+    m_list->setCount(int(m_layout.items.size()));
+    if (rebuild) {
+        m_list->reset();
+        return;
+    }
+    // Rebuild the rows whose item changed; the others stay as they are.
+    for (int i = 0; i < m_layout.items.size(); ++i) {
+        const bool same = i < old.items.size() && i < oldCount && old.items[i].kind == m_layout.items[i].kind
+                          && old.items[i].post == m_layout.items[i].post
+                          && m_layout.items[i].kind != dz_feed::ItemKind::Loading;
+        if (!same)
+            m_list->rebuildRow(i);
+    }
+}
+
+QWidget* InfiniteScrollListViewDZ::emptyRow(const QString& name)
+{
+    auto* row = new QWidget;
+    row->setObjectName(name);
+    row->setFixedHeight(0);
+    return row;
+}
+
+QWidget* InfiniteScrollListViewDZ::buildRow(int index)
+{
+    if (index < 0 || index >= m_layout.items.size())
+        return emptyRow(QStringLiteral("emptyRow"));
+    const dz_feed::LayoutItem item = m_layout.items[index];
+    switch (item.kind) {
+    case dz_feed::ItemKind::Banner:
+        return buildBanner();
+    case dz_feed::ItemKind::Prompt:
+        return buildPrompt();
+    case dz_feed::ItemKind::SquareAd:
+        return buildSquareAd(index);
+    case dz_feed::ItemKind::VideoAd:
+        // Shown only once a player is ready; none is here yet.
+        return emptyRow(QStringLiteral("videoAdSlot"));
+    case dz_feed::ItemKind::Promotion:
+        return buildPromotion(index);
+    case dz_feed::ItemKind::Post:
+        return buildPostRow(item.post);
+    case dz_feed::ItemKind::Loading:
+        break;
+    }
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("loadingRow"));
+    auto* layout = new QHBoxLayout(row);
+    if (m_loading) {
+        layout->setContentsMargins(0, 12, 0, 12);
+        layout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
+    } else {
+        row->setFixedHeight(0);
+    }
+    return row;
+}
+
+QWidget* InfiniteScrollListViewDZ::buildPostRow(int post)
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("postRow"));
+    auto* layout = new QHBoxLayout(row);
+    if (m_wide) {
+        const int side = windowWidth(this) / 10;
+        layout->setContentsMargins(side, 15, side, 15);
+    } else {
+        layout->setContentsMargins(0, 0, 0, 0);
+    }
+    if (post < 0 || post >= m_posts.size())
+        return row;
+    auto* card = new PostCard(m_posts[post], m_currentUserUID, QStringLiteral("DZ"), following1);
+    layout->addWidget(card);
+    const QString postId = card->postId();
+    QPointer<InfiniteScrollListViewDZ> self(this);
+    connect(card, &PostCard::postChanged, this, [self, postId](const cloud::ValueMap& changed) {
+        if (!self)
+            return;
+        for (cloud::ValueMap& p : self->m_posts)
+            if (p.value(QStringLiteral("postId")).toString() == postId)
+                p = changed;
+    });
+    connect(card, &PostCard::removed, this, [self, postId] {
+        if (!self)
+            return;
+        for (int i = 0; i < self->m_posts.size(); ++i) {
+            if (self->m_posts[i].value(QStringLiteral("postId")).toString() == postId) {
+                self->m_posts.removeAt(i);
+                self->relayout(true);
+                return;
+            }
+        }
+    });
+    return row;
+}
+
+QWidget* InfiniteScrollListViewDZ::buildPrompt()
+{
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("postingPrompt"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(10, 10, 10, 10);
+    auto* avatar = new toolkit::NetworkImage(currentPhotoUrl);
+    avatar->setCircle(true);
+    avatar->setFit(toolkit::NetworkImage::Fit::Cover);
+    avatar->setFixedSize(44, 44);
+    auto* card = new Tappable;
+    card->setObjectName(QStringLiteral("promptCard"));
+    card->setCursor(Qt::PointingHandCursor);
+    card->setStyleSheet(QStringLiteral("QFrame#promptCard { background: %1; border-radius: 20px; }")
+                            .arg(toolkit::theme().secondaryContainer.name()));
+    auto* cardLayout = new QHBoxLayout(card);
+    auto* text = new QLabel(QStringLiteral("عندك سؤال ؟ او ملف تريد مشاركته ؟"));
+    text->setTextFormat(Qt::PlainText);
+    text->setLayoutDirection(Qt::RightToLeft);
+    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cardLayout->addWidget(text);
+    QPointer<InfiniteScrollListViewDZ> self(this);
+    card->onTap = [self] {
+        if (self)
+            self->promptTapped();
+    };
+    layout->addWidget(avatar);
+    layout->addWidget(card, 1);
+    return row;
+}
+
+QWidget* InfiniteScrollListViewDZ::buildSquareAd(int index)
+{
+    auto manager = sharedAdManager();
+    if (!manager)
+        return emptyRow(QStringLiteral("squareAdSlot"));
+    if (!m_squareAd)
+        m_squareAd = new PostAdContainer(QStringLiteral("square"), manager);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("squareAdSlot"));
+    auto* layout = new QVBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_squareAd);
+    // The one square ad lives in its row: keep that row while it holds it.
+    for (int i : m_list->builtRows())
+        if (i != index)
+            m_list->setKeepAlive(i, false);
+    m_list->setKeepAlive(index, true);
+    return row;
+}
+
+QWidget* InfiniteScrollListViewDZ::buildBanner()
+{
+    if (webBannerAdAvailable) {
+        if (auto manager = sharedAdManager())
+            return new AdContainerBannerWeb(QStringLiteral("webbanner"), manager);
+    }
+    // The course banner goes here once the course pages exist.
+    return emptyRow(QStringLiteral("tutorialPhotoWidgetSlot"));
+}
+
+QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
+{
+    const int index = m_promoPicker.courseFor(position, int(m_promoList.size()));
+    if (index < 0) {
+        velnor::logLine(QStringLiteral("No tutorials available."));
+        return emptyRow(QStringLiteral("promotionRow"));
+    }
+    const cloud::ValueMap course = m_promoList[index];
+    const QString tutorialID = course.value(QStringLiteral("tutorialID")).toString();
+    const QString creatorUid = course.value(QStringLiteral("creatorUid")).toString();
+    const toolkit::Theme& t = toolkit::theme();
+
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("promotionRow"));
+    row->setProperty("tutorialID", tutorialID);
+    auto* column = new QVBoxLayout(row);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(rule());
+
+    auto* header = new QHBoxLayout;
+    header->setContentsMargins(10, 8, 10, 8);
+    auto* avatar = new toolkit::NetworkImage(cloud::settings().value(QStringLiteral("ads/squareAvatarUrl")));
+    avatar->setCircle(true);
+    avatar->setFit(toolkit::NetworkImage::Fit::Cover);
+    avatar->setFixedSize(40, 40);
+    header->addWidget(avatar);
+    auto* nameBlock = new Tappable;
+    nameBlock->setObjectName(QStringLiteral("teacherBlock"));
+    nameBlock->setCursor(Qt::PointingHandCursor);
+    auto* names = new QVBoxLayout(nameBlock);
+    names->setContentsMargins(0, 0, 0, 0);
+    auto* name = new QLabel(course.value(QStringLiteral("teacher")).toString());
+    name->setObjectName(QStringLiteral("teacherName"));
+    name->setTextFormat(Qt::PlainText);
+    name->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    auto* role = new QLabel(QStringLiteral("استاذ"));
+    role->setTextFormat(Qt::PlainText);
+    role->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 11px;"));
+    names->addWidget(name);
+    names->addWidget(role);
+    QPointer<InfiniteScrollListViewDZ> self(this);
+    nameBlock->onTap = [self, creatorUid] {
+        if (!self)
+            return;
+        if (toolkit::Navigator* nav = toolkit::Navigator::of(self))
+            nav->push(new ProfileScreen(creatorUid, QStringLiteral("DZ")));
+    };
+    header->addWidget(nameBlock);
+    header->addStretch(1);
+    auto* details = new QPushButton(QStringLiteral("المزيد من التفاصيل"));
+    details->setObjectName(QStringLiteral("courseDetailsButton"));
+    connect(details, &QPushButton::clicked, this, [self, tutorialID] {
+        if (!self)
+            return;
+        toolkit::Navigator* nav = toolkit::Navigator::of(self);
+        if (courseOpener() && nav)
+            nav->push(courseOpener()(tutorialID));
+        else
+            velnor::logLine(QStringLiteral("Course details unavailable: ") + tutorialID);
+    });
+    header->addWidget(details);
+    auto* menu = new QToolButton;
+    menu->setObjectName(QStringLiteral("courseMenuButton"));
+    menu->setText(QStringLiteral("⋮"));
+    menu->setAutoRaise(true);
+    connect(menu, &QToolButton::clicked, this, [self] {
+        if (!self)
+            return;
+        toolkit::DialogOptions options;
+        options.rightToLeft = true;
+        options.objectName = QStringLiteral("courseMenuDialog");
+        options.actions = {toolkit::DialogAction{QStringLiteral("الابلاغ عن هذه الدورة"), QVariant(true)}};
+        velnor::spawn([](toolkit::DialogOptions o, QPointer<InfiniteScrollListViewDZ> s) -> QCoro::Task<> {
+            if (s)
+                co_await toolkit::showDialog(s, o);
+        }(options, self));
+    });
+    header->addWidget(menu);
+    column->addLayout(header);
+
+    auto* description = new post_text::PostTextView(course.value(QStringLiteral("description")).toString(), t.bodyLarge,
+                                         post_text::Variant::FeedList);
+    column->addWidget(description);
+
+    auto* media = new toolkit::NetworkImage;
+    media->setObjectName(QStringLiteral("promotionMedia:") + QString::number(position));
+    media->setFit(toolkit::NetworkImage::Fit::Cover);
+    const QStringList pictures = course.value(QStringLiteral("photoUrls")).toStringList();
+    media->setAddress(pictures.isEmpty() ? QString() : pictures.first());
+    media->setFixedHeight(std::max(1, windowWidth(this) / 2));
+    column->addWidget(media);
+    column->addWidget(rule());
+
+    auto* detector = new toolkit::VisibilityDetector(media);
+    connect(detector, &toolkit::VisibilityDetector::visibilityChanged, this, [self, tutorialID](double fraction) {
+        if (!self || fraction <= 0.5 || self->m_promoCounted)
+            return;
+        self->m_promoCounted = true;
+        QList<cloud::ValueMap>* first = self->m_firstPromoIsPriority ? &globalTutorialsP : &globalTutorialsS;
+        velnor::spawn(incrementImpressions(tutorialID, first));
+    });
+    return row;
+}

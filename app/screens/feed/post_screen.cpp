@@ -1,0 +1,234 @@
+#include "screens/feed/post_screen.h"
+
+#include "cloud/app.h"
+#include "cloud/auth/auth.h"
+#include "cloud/core/uuid.h"
+#include "cloud/storage/storage.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "models/post.h"
+#include "resources/bunny_cdn_storage_service.h"
+#include "resources/storage_methods.h"
+#include "toolkit/clock.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/snack_bar.h"
+#include "utils/global_variables.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString signedInUid()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
+
+} // namespace
+
+struct DzPublication {
+    // Everything the publication needs is copied in; the screen is only told
+    // while it exists.
+    static QCoro::Task<> run(QPointer<PostScreen> screen, QString uid, QString text, QStringList images,
+                             QStringList pdfs, QString username, QString userType, QString speciality,
+                             QString subject)
+    {
+        try {
+            const QString photo = co_await PostScreen::migrateAndUpdatePhoto(uid, currentPhotoUrl);
+            // The next post need not copy the photo again.
+            currentPhotoUrl = photo;
+            const StorageMethods storage;
+            QStringList photoUrls;
+            for (int i = 0; i < images.size(); ++i) {
+                photoUrls.append(co_await storage.uploadImageToStorage(QStringLiteral("posts"), images[i], true));
+                if (screen && i < screen->m_imageMarks.size() && screen->m_images == images) {
+                    screen->m_imageMarks[i] = true;
+                    screen->refreshStrips();
+                }
+            }
+            QStringList pdfUrls;
+            for (int i = 0; i < pdfs.size(); ++i) {
+                pdfUrls.append(co_await storage.uploadPDFToStorage(pdfs[i]));
+                if (screen && i < screen->m_pdfMarks.size() && screen->m_pdfs == pdfs) {
+                    screen->m_pdfMarks[i] = true;
+                    screen->refreshStrips();
+                }
+            }
+            Post post;
+            post.description = text;
+            post.uid = signedInUid();
+            post.username = username;
+            post.postId = cloud::uuidV1();
+            post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());
+            post.photosUrl = photoUrls;
+            post.pdfsUrl = pdfUrls;
+            post.material = subject;
+            post.type = userType;
+            post.country = QStringLiteral("DZ");
+            post.year = 12;
+            post.spec = speciality;
+            post.numComment = 0;
+            post.profileImage = photo;
+            post.materialTeacher = currentMaterialTeacher;
+            co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
+        } catch (...) {
+            const QString failure = velnor::currentExceptionText();
+            velnor::logLine(QStringLiteral("Error publishing post: ") + failure);
+            if (screen) {
+                toolkit::showSnackBar(screen, failure);
+                screen->setPublishing(false);
+                Q_EMIT screen->publishFinished(false);
+            }
+            co_return;
+        }
+        if (!screen)
+            co_return;
+        screen->clearForm();
+        velnor::spawn(toolkit::showMessageDialog(screen, QStringLiteral("تم نشر المنشور"),
+                                                 QStringLiteral("سيبدأ منشورك بالظهور للمستخدمين الاخرين بعد قليل"),
+                                                 QStringLiteral("OK"), true));
+        screen->setPublishing(false);
+        Q_EMIT screen->publishFinished(true);
+    }
+};
+
+PostScreen::PostScreen(QString uid, QString username, QString userType, QString speciality, QString photoUrl,
+                       QWidget* parent)
+    : EditionPostScreen(QStringLiteral("DZ"),
+                        Texts{
+                            QStringLiteral("انشاء منشور"),
+                            QStringLiteral(".... نص المنشور "),
+                            QStringLiteral("Please enter your post text"),
+                            QStringLiteral("اضافة الصور"),
+                            QStringLiteral("PDF اضافة ملفات"),
+                            QStringLiteral("نشر"),
+                            QStringLiteral("تم نشر المنشور"),
+                            QStringLiteral("سيبدأ منشورك بالظهور للمستخدمين الاخرين بعد قليل"),
+                            QString(),
+                            true,
+                        },
+                        std::move(uid), std::move(username), std::move(userType), 12, parent)
+    , m_speciality(std::move(speciality))
+    , m_subject(new QComboBox)
+{
+    // The composer reads the session's photo, not the one it is given.
+    Q_UNUSED(photoUrl);
+    setObjectName(QStringLiteral("PostScreen"));
+    m_subject->setObjectName(QStringLiteral("subjectBox"));
+    m_subject->addItems(subjects());
+    auto* row = new QHBoxLayout;
+    row->addWidget(m_subject);
+    auto* label = new QLabel(QStringLiteral("اختر المادة التي تتحدث عنها في المنشور"));
+    label->setTextFormat(Qt::PlainText);
+    row->addWidget(label, 1);
+    // Between the pick buttons and the publish button.
+    if (auto* column = qobject_cast<QVBoxLayout*>(publishButton()->parentWidget()->layout()))
+        column->insertLayout(3, row);
+}
+
+QStringList PostScreen::subjects()
+{
+    return {
+        QStringLiteral("اختيار غير ممكن"), QStringLiteral("رياضيات"), QStringLiteral("فيزياء"),
+        QStringLiteral("علوم"), QStringLiteral("هندسة ميكانيكية"), QStringLiteral("هندسة كهربائية"),
+        QStringLiteral("هندسة الطرائق"), QStringLiteral("هندسة مدنية"), QStringLiteral("الادب العربي"),
+        QStringLiteral("اللغة الفرنسية"), QStringLiteral("اللغة الانجليزية"), QStringLiteral("التاريخ و الجغرافيا"),
+        QStringLiteral("العلوم الاسلامية"), QStringLiteral("محاسبة"), QStringLiteral("قانون"),
+        QStringLiteral("اقتصاد"), QStringLiteral("الللغة الاسبانية"), QStringLiteral("اللغة الايطالية"),
+        QStringLiteral("اللغة الالمانية"), QStringLiteral("الفلسفة"), QStringLiteral("التربية البدنية"),
+    };
+}
+
+QString PostScreen::selectedSubject() const
+{
+    return m_subject->currentText();
+}
+
+void PostScreen::publish()
+{
+    if (m_publishing)
+        return;
+    // White space counts as text for the field's own check.
+    const QString text = m_text->toPlainText();
+    if (text.isEmpty()) {
+        m_validation->show();
+        return;
+    }
+    m_validation->hide();
+    setPublishing(true);
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        setPublishing(false);
+        velnor::spawn(toolkit::showMessageDialog(this, QStringLiteral("خطأ"), QStringLiteral("يرجى كتابة نص قبل النشر."),
+                                                 QStringLiteral("OK"), true));
+        return;
+    }
+    m_imageMarks = QList<bool>(m_images.size(), false);
+    m_pdfMarks = QList<bool>(m_pdfs.size(), false);
+    refreshStrips();
+    velnor::spawn(DzPublication::run(QPointer<PostScreen>(this), m_uid, trimmed, m_images, m_pdfs, m_username,
+                                     m_userType, m_speciality, selectedSubject()),
+                  QStringLiteral("Error publishing post"));
+}
+
+QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString photoUrl)
+{
+    const QString base = cdnPublicBaseUrl();
+    if (!base.isEmpty() && photoUrl.startsWith(base)) {
+        velnor::logLine(QStringLiteral("Image is already on BunnyCDN. No migration needed for user ") + uid
+                        + QStringLiteral("."));
+        co_return photoUrl;
+    }
+    QString temp;
+    try {
+        // Only the file store's own download addresses are copied: any other
+        // address could name an object that must not become public.
+        cloud::StorageReference ref;
+        try {
+            ref = cloud::storage()->refFromURL(photoUrl);
+        } catch (...) {
+            velnor::logLine(QStringLiteral("Photo address is not a stored file, kept as given for ") + uid);
+            co_return photoUrl;
+        }
+        const QByteArray bytes = co_await ref.getData();
+        if (bytes.isEmpty())
+            throw std::runtime_error("Failed to download image from Firebase");
+        temp = QDir::temp().filePath(QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".jpg"));
+        {
+            QFile file(temp);
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw std::runtime_error("Cannot write the temporary picture");
+        }
+        const QString name = uniqueTimedFileName(QStringLiteral(".jpg"));
+        const std::optional<QString> uploaded
+            = co_await bunnyCDNStorageService().uploadFile(temp, name, QStringLiteral("profilePhotos"));
+        QFile::remove(temp);
+        temp.clear();
+        if (!uploaded || uploaded->isEmpty())
+            throw std::runtime_error("Failed to upload the image to BunnyCDN");
+        const QString address = bunnyCDNStorageService().publicAddress(QStringLiteral("profilePhotos"), name);
+        cloud::ValueMap change;
+        change.insert(QStringLiteral("photoUrl"), address);
+        co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).update(change);
+        velnor::logLine(QStringLiteral("Successfully updated user photo for ") + uid + QStringLiteral(": ") + address);
+        co_return address;
+    } catch (...) {
+        if (!temp.isEmpty())
+            QFile::remove(temp);
+        velnor::logLine(QStringLiteral("Error in migrateAndUpdatePhoto for ") + uid + QStringLiteral(": ")
+                        + velnor::currentExceptionText());
+    }
+    co_return photoUrl;
+}

@@ -1,0 +1,163 @@
+#include "posts_support.h"
+#include "wait_for.h"
+
+#include "cloud/app.h"
+#include "cloud/core/wait.h"
+#include "cloud/storage/storage.h"
+#include "resources/bunny_cdn_storage_service.h"
+#include "screens/feed/post_screen.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_picker.h"
+#include "utils/global_variables.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+class FakePicker : public toolkit::FilePicker {
+public:
+    QStringList pictures;
+    QStringList pdfs;
+    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
+    {
+        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
+    }
+};
+
+QList<cloud::ValueMap> storedPosts()
+{
+    QList<cloud::ValueMap> out;
+    const cloud::QuerySnapshot all = cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).get());
+    for (const cloud::DocumentSnapshot& d : all.docs())
+        out << d.data();
+    return out;
+}
+
+class DzComposerTest : public posts_test::PostsFixture {
+protected:
+    void SetUp() override
+    {
+        PostsFixture::SetUp();
+        QFile f(scratch.filePath(QStringLiteral("notes.pdf")));
+        f.open(QIODevice::WriteOnly);
+        f.write("%PDF-1.4\n%fake\n");
+        currentPhotoUrl.clear();
+    }
+    void TearDown() override
+    {
+        currentPhotoUrl.clear();
+        PostsFixture::TearDown();
+    }
+    PostScreen* open()
+    {
+        auto* screen = new PostScreen(viewer, QStringLiteral("me"), QStringLiteral("طالب بكالوريا"),
+                                      QStringLiteral("رياضيات"), QStringLiteral("ignored"));
+        nav->push(screen);
+        settle();
+        return screen;
+    }
+    // Types, publishes and waits; true when the post was written.
+    bool publish(PostScreen* screen, const QString& text)
+    {
+        screen->textField()->setPlainText(text);
+        QSignalSpy finished(screen, &EditionPostScreen::publishFinished);
+        screen->publishButton()->click();
+        screen->publishButton()->click();   // a second click while publishing does nothing
+        EXPECT_TRUE(WaitFor([&] { return finished.count() >= 1; }, 15000));
+        settle();
+        EXPECT_EQ(finished.count(), 1);
+        return finished.count() && finished.first().first().toBool();
+    }
+    FakePicker picker;
+    toolkit::ScopedFilePicker scoped{&picker};
+};
+
+} // namespace
+
+TEST_F(DzComposerTest, WritesTheAlgerianPost)
+{
+    PostScreen* screen = open();
+    picker.pdfs = {scratch.filePath(QStringLiteral("notes.pdf"))};
+    screen->pickPDFs();
+    settle();
+    screen->subjectBox()->setCurrentIndex(2);
+    currentPhotoUrl = cdnPublicBaseUrl() + QStringLiteral("profilePhotos/1.jpg");
+    ASSERT_TRUE(publish(screen, QStringLiteral("  hello \n")));
+    const QList<cloud::ValueMap> posts = storedPosts();
+    ASSERT_EQ(posts.size(), 1);
+    const cloud::ValueMap& p = posts.first();
+    EXPECT_EQ(p.value(QStringLiteral("description")).toString(), QStringLiteral("hello"));
+    EXPECT_EQ(p.value(QStringLiteral("country")).toString(), QStringLiteral("DZ"));
+    EXPECT_EQ(p.value(QStringLiteral("year")), cloud::Value(qint64(12)));
+    EXPECT_EQ(p.value(QStringLiteral("material")).toString(), QStringLiteral("فيزياء"));
+    EXPECT_EQ(p.value(QStringLiteral("spec")).toString(), QStringLiteral("رياضيات"));
+    EXPECT_EQ(p.value(QStringLiteral("uid")).toString(), viewer);
+    EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), currentPhotoUrl);
+    EXPECT_EQ(p.value(QStringLiteral("pdfsUrl")).toStringList().size(), 1);
+    EXPECT_TRUE(screen->textField()->toPlainText().isEmpty());
+    EXPECT_EQ(screen->selectedSubject(), QStringLiteral("فيزياء")) << "the subject stays";
+    EXPECT_NE(toolkit::dialogButton(screen, QStringLiteral("OK")), nullptr);
+}
+
+TEST_F(DzComposerTest, BlankOrEmptyTextPublishesNothing)
+{
+    PostScreen* screen = open();
+    screen->publishButton()->click();
+    settle();
+    EXPECT_TRUE(screen->validationMessage()->isVisibleTo(screen));
+    screen->textField()->setPlainText(QStringLiteral("   "));
+    screen->publishButton()->click();
+    settle();
+    EXPECT_NE(toolkit::dialogButton(screen, QStringLiteral("OK")), nullptr) << "the خطأ dialog";
+    EXPECT_FALSE(screen->isPublishing());
+    EXPECT_TRUE(storedPosts().isEmpty());
+}
+
+// The author's photo: a CDN address as it is; the file store's own address
+// copied once (the session takes the new address); anything else as given.
+TEST_F(DzComposerTest, PhotoAddresses)
+{
+    const cloud::StorageReference own = cloud::storage()->ref(QStringLiteral("profile/me.jpg"));
+    cloud::blockingWait(own.putData(QByteArray("jpegbytes")));
+    const QString ownUrl = cloud::blockingWait(own.getDownloadURL());
+    const cloud::StorageReference receipt = cloud::storage()->ref(QStringLiteral("receipts/r.jpg"));
+    cloud::blockingWait(receipt.putData(QByteArray("secret")));
+
+    struct Case {
+        const char* name;
+        QString photo;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"empty", QString(), false},
+        {"elsewhere on the web", QStringLiteral("https://example.com/p.jpg"), false},
+        {"a crafted address naming another object", QStringLiteral("https://example.com/o/receipts%2Fr.jpg"), false},
+        {"the store's own", ownUrl, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString address = cloud::blockingWait(PostScreen::migrateAndUpdatePhoto(viewer, c.photo));
+        EXPECT_EQ(address != c.photo, c.copied);
+        if (c.copied) {
+            EXPECT_TRUE(bunnyCDNStorageService().isCdnAddress(address)) << address.toStdString();
+            EXPECT_EQ(posts_test::readDocument(QStringLiteral("users/") + viewer).value(QStringLiteral("photoUrl")).toString(),
+                      address);
+        }
+    }
+
+    // Two posts: the photo is copied for the first only.
+    currentPhotoUrl = ownUrl;
+    PostScreen* screen = open();
+    ASSERT_TRUE(publish(screen, QStringLiteral("one")));
+    const QString first = currentPhotoUrl;
+    EXPECT_TRUE(bunnyCDNStorageService().isCdnAddress(first));
+    ASSERT_TRUE(publish(screen, QStringLiteral("two")));
+    EXPECT_EQ(currentPhotoUrl, first);
+    for (const cloud::ValueMap& p : storedPosts())
+        EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), first);
+}
