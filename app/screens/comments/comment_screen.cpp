@@ -16,6 +16,8 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QImageReader>
+#include <QPixmap>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -311,10 +313,19 @@ void CommentScreen::rebuildPreview()
         ++index;
     };
     for (int i = 0; i < p; ++i) {
-        auto* tile = new toolkit::NetworkImage(QUrl::fromLocalFile(m_pictures[i]).toString());
+        // The chosen file itself, read at preview size and cropped to the square.
+        auto* tile = new QLabel;
         tile->setObjectName(QStringLiteral("chosenPicture"));
-        tile->setFit(toolkit::NetworkImage::Fit::Cover);
         tile->setFixedSize(100, 100);
+        QImageReader reader(m_pictures[i]);
+        reader.setAutoTransform(true);
+        const QSize full = reader.size();
+        if (full.isValid() && !full.isEmpty())
+            reader.setScaledSize(full.scaled(100, 100, Qt::KeepAspectRatioByExpanding));
+        const QImage picture = reader.read();
+        if (!picture.isNull())
+            tile->setPixmap(QPixmap::fromImage(picture.copy((picture.width() - 100) / 2, (picture.height() - 100) / 2,
+                                                            100, 100)));
         auto* close = closeButton();
         close->setParent(tile);
         close->move(78, 2);
