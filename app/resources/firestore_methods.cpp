@@ -100,6 +100,30 @@ QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QStrin
     }
 }
 
+QCoro::Task<bool> unfollowOnce(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
+{
+    if (uid.isEmpty() || followId.isEmpty() || uid == followId)
+        co_return false;
+    const qsizetype at = following1.indexOf(followId);
+    following1.removeAll(followId);
+    try {
+        cloud::ValueMap followers;
+        followers.insert(QStringLiteral("followers"), cloud::FieldValue::arrayRemove(cloud::ValueList{cloud::Value(uid)}));
+        cloud::ValueMap following;
+        following.insert(QStringLiteral("following"),
+                         cloud::FieldValue::arrayRemove(cloud::ValueList{cloud::Value(followId)}));
+        const auto users = firestore->collection(QStringLiteral("users"));
+        co_await users.doc(followId).update(followers);
+        co_await users.doc(uid).update(following);
+        co_return true;
+    } catch (...) {
+        velnor::logLine(velnor::currentExceptionText());
+        if (at >= 0 && !following1.contains(followId))
+            following1.insert(std::min(at, following1.size()), followId);
+        co_return false;
+    }
+}
+
 // Deletes the comments of a post and their replies; failures are logged.
 QCoro::Task<> removeComments(std::shared_ptr<cloud::Firestore> firestore, QString postId)
 {
@@ -194,6 +218,11 @@ QCoro::Task<> FireStoreMethods::followUser(QString uid, QString followId) const
 QCoro::Task<bool> FireStoreMethods::followUserOnce(QString uid, QString followId) const
 {
     return followOnce(m_firestore, std::move(uid), std::move(followId));
+}
+
+QCoro::Task<bool> FireStoreMethods::unfollowUserOnce(QString uid, QString followId) const
+{
+    return unfollowOnce(m_firestore, std::move(uid), std::move(followId));
 }
 
 QCoro::Task<QString> FireStoreMethods::deleteePost(QString postId) const

@@ -35,6 +35,9 @@ public:
     // of users/{uid}. Refuses (false) an empty id or following oneself. A failed
     // write is logged and `following1` goes back; the answer is then false.
     QCoro::Task<bool> followUserOnce(QString uid, QString followId) const;
+    // Unfollows followId, never follows: the mirror of followUserOnce (array
+    // removes; `following1` goes back on a failed write, and the answer is false).
+    QCoro::Task<bool> unfollowUserOnce(QString uid, QString followId) const;
     // Deletes every picture and PDF file of posts/{postId} (see deleteFiles), then
     // the document, then its comments and their replies (a failure there is
     // logged): "success", "Post not found", or the failure's text.

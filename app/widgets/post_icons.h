@@ -17,6 +17,10 @@ enum Glyph : char16_t {
     ChatBubbleOutline = 0xe0cb,
     CheckCircle = 0xe86c,
     Notifications = 0xe7f4,
+    AttachFile = 0xe226,
+    Send = 0xe163,
+    Close = 0xe5cd,
+    Image = 0xe3f4,
 };
 
 QIcon icon(Glyph glyph, const QColor& colour, int size = 24);
