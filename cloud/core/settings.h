@@ -31,6 +31,7 @@
 //              paymentReceiverProvince paymentReceiverRip: the account that
 //              receives top-up payments (holder, postal account, its key and
 //              province, RIP for mobile payment), shown on the top-up form
+//   [pdf]      maxBytes: the largest PDF the viewers fetch (default 104857600)
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>
