@@ -68,7 +68,7 @@ QCoro::Task<> VideoWebView::loadUrl(QString address)
         throw WebViewError(QStringLiteral("refused-address"), QStringLiteral("The address is not allowed: ") + address);
     if (!m_page)
         throw WebViewError(QStringLiteral("not-initialized"), QStringLiteral("The web view is not initialised."));
-    QMetaObject::invokeMethod(m_page, "load", Qt::DirectConnection, Q_ARG(QUrl, url));
+    m_page->setProperty("url", url); // loads the page
     const std::optional<bool> ok = co_await qCoro(this, &VideoWebView::loadDone, std::chrono::seconds(60));
     if (!ok)
         throw WebViewError(QStringLiteral("timeout"), QStringLiteral("The page did not load in time: ") + address);

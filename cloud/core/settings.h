@@ -34,6 +34,7 @@
 //              receives top-up payments (holder, postal account, its key and
 //              province, RIP for mobile payment), shown on the top-up form
 //   [ads]      squareAvatarUrl (the placeholder avatar of the square ad's card)
+//   [pdf]      maxBytes: the largest PDF the viewers fetch (default 104857600)
 // Any other key can be read with value("group/key").
 #include <QHash>
 #include <QString>

@@ -103,7 +103,7 @@ TEST_F(StudentPages, TheDashboardShowsOnlyTheSectionsItHas)
     EXPECT_EQ(page->sectionTitles(), QStringList({"الدروس", "الملفات", "الحصص المباشرة", "ملاحظات الاستاذ",
                                                   "تقييم الدورة", "تعليقاتكم بخصوص الدورة"}));
     ASSERT_EQ(page->lessonCards().size(), 2);
-    EXPECT_TRUE(page->lessonCards().first()->text().endsWith(QStringLiteral("مقدمة")));
+    EXPECT_EQ(page->lessonCards().first()->text(), QStringLiteral("مقدمة"));
     const QList<TutorialDashboardStudentsScreen::LiveCard> live = page->liveCards();
     ASSERT_EQ(live.size(), 2); // the unreadable one is skipped, the others stay
     EXPECT_EQ(live[0].start, QStringLiteral("تبدأ في: 2025 - 03 - 07 18:30"));

@@ -4,6 +4,7 @@
 #include "cloud/auth/auth.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
 #include "screens/wallet/wallet_screen.h"
 #include "screens/wallet/wallet_widgets.h"
@@ -191,16 +192,16 @@ QWidget* CourseDetailsPage::buildFacts()
     const QString teacherLabel = m_variant == course_purchase::Variant::Catalogue ? QStringLiteral("الاستاذ")
                                                                                    : QStringLiteral("المعلم");
     const struct {
-        const char* icon;
+        char16_t icon;
         QString text;
     } rows[] = {
-        {"👤", teacherLabel + QStringLiteral(": ") + m_tutorial.teacher},
-        {"📖", QStringLiteral("المادة: ") + m_tutorial.module},
-        {"💵", QStringLiteral("السعر: ") + priceFacts(m_tutorial.price)},
+        {0xe7fd, teacherLabel + QStringLiteral(": ") + m_tutorial.teacher},
+        {0xe865, QStringLiteral("المادة: ") + m_tutorial.module},
+        {0xe227, QStringLiteral("السعر: ") + priceFacts(m_tutorial.price)},
     };
     for (const auto& r : rows) {
         auto* row = new QHBoxLayout;
-        row->addWidget(plain(QString::fromUtf8(r.icon)));
+        row->addWidget(courseIcon(r.icon, 20));
         auto* text = plain(r.text);
         text->setObjectName(QStringLiteral("fact"));
         row->addWidget(text, 1);

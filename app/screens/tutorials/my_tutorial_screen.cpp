@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "common/log.h"
+#include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_catalogue.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
 #include "toolkit/clock.h"
@@ -70,9 +71,9 @@ MyTutorialCard::MyTutorialCard(QString photoUrl, QString name, QString module, Q
     auto* teacherLabel = plain(teacher, QStringLiteral("color: #E0E0E0;"));
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(plain(QStringLiteral("👤")));
+    row->addWidget(courseIcon(0xe7fd));
     row->addWidget(teacherLabel, 1);
-    row->addWidget(plain(QStringLiteral("📖")));
+    row->addWidget(courseIcon(0xe865));
     auto* moduleLabel = plain(module, QStringLiteral("color: #E0E0E0;"));
     moduleLabel->setObjectName(QStringLiteral("module"));
     row->addWidget(moduleLabel);

@@ -2,6 +2,7 @@
 
 #include "toolkit/network_image.h"
 #include "toolkit/page_view.h"
+#include "widgets/post_icons.h"
 #include "widgets/price_display.h"
 #include "widgets/star_display.h"
 
@@ -49,11 +50,6 @@ private:
     QString m_full;
 };
 
-QLabel* icon(const QString& glyph)
-{
-    auto* label = plain(glyph, QStringLiteral("color: #9E9E9E;"));
-    return label;
-}
 
 QString firstPhoto(const Tutorial& t) { return t.photoUrls.isEmpty() ? QString() : t.photoUrls.first(); }
 
@@ -87,6 +83,14 @@ void CourseCardBase::paintEvent(QPaintEvent*)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     painter.fillPath(path, QColor(0x26, 0x2A, 0x33));
+}
+
+QLabel* courseIcon(char16_t glyph, int size)
+{
+    auto* label = new QLabel;
+    label->setPixmap(post_icons::icon(post_icons::Glyph(glyph), QColor(0x9E, 0x9E, 0x9E), size).pixmap(size, size));
+    label->setFixedSize(size, size);
+    return label;
 }
 
 QString ratingText(double rating)
@@ -160,11 +164,11 @@ TutorialCard::TutorialCard(QString photoUrl, QString name, double price, double 
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     bottom->addWidget(teacherLabel, 1);
-    bottom->addWidget(icon(QStringLiteral("👤")));
+    bottom->addWidget(courseIcon(0xe7fd));
     auto* moduleLabel = plain(module, QStringLiteral("color: #E0E0E0;"));
     moduleLabel->setObjectName(QStringLiteral("module"));
     bottom->addWidget(moduleLabel);
-    bottom->addWidget(icon(QStringLiteral("📖")));
+    bottom->addWidget(courseIcon(0xe865));
     bottom->addStretch(1);
     bottom->addWidget(new PriceDisplay(price, discount));
     inner->addLayout(bottom);
@@ -214,12 +218,12 @@ TutorialSwipeCard::TutorialSwipeCard(Tutorial tutorial, QWidget* parent)
     inner->addWidget(title);
     inner->addWidget(makeRatingRow(m_tutorial.rating, m_tutorial.numberOfRatings));
     auto* row = new QHBoxLayout;
-    row->addWidget(icon(QStringLiteral("👤")));
+    row->addWidget(courseIcon(0xe7fd));
     auto* teacherLabel = new ElidedLabel(m_tutorial.teacher);
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     row->addWidget(teacherLabel, 1);
-    row->addWidget(icon(QStringLiteral("📖")));
+    row->addWidget(courseIcon(0xe865));
     auto* moduleLabel = new ElidedLabel(m_tutorial.module);
     moduleLabel->setObjectName(QStringLiteral("module"));
     moduleLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));

@@ -26,6 +26,10 @@ private:
     bool m_pressed = false;
 };
 
+// A small icon of the Material Icons font (person 0xe7fd, book 0xe865, ...).
+class QLabel;
+QLabel* courseIcon(char16_t glyph, int size = 16);
+
 // The rating row: the rating with one decimal, its stars and "(count)".
 QWidget* makeRatingRow(double rating, qint64 numberOfRatings);
 // The rating as the row writes it ("3.5", "0.0").

@@ -13,6 +13,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/snack_bar.h"
 #include "utils/url_launcher.h"
+#include "widgets/post_icons.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -34,10 +35,11 @@ QLabel* plain(const QString& text, const QString& style = {})
     return label;
 }
 
-QPushButton* itemCard(const QString& glyph, const QString& name)
+QPushButton* itemCard(char16_t glyph, const QString& name)
 {
     // The name is shown as typed: a button's text is never read as markup.
-    auto* card = new QPushButton(glyph + QStringLiteral("  ") + name);
+    auto* card = new QPushButton(name);
+    card->setIcon(post_icons::icon(post_icons::Glyph(glyph), QColor(0x21, 0x96, 0xF3), 24));
     card->setObjectName(QStringLiteral("itemCard"));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(48);
@@ -76,7 +78,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
 
     column->addWidget(title(QStringLiteral("الدروس")));
     for (const Lesson& lesson : m_tutorial.lessons) {
-        QPushButton* card = itemCard(QStringLiteral("▶"), lesson.name);
+        QPushButton* card = itemCard(0xe037, lesson.name);
         connect(card, &QPushButton::clicked, this,
                 [this, lesson] { toolkit::Navigator::of(this)->push(new LessonScreen(lesson)); });
         m_lessons << card;
@@ -85,7 +87,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
     if (!m_tutorial.files.isEmpty()) {
         column->addWidget(title(QStringLiteral("الملفات")));
         for (const TutorialFile& file : m_tutorial.files) {
-            QPushButton* card = itemCard(QStringLiteral("📄"), file.name);
+            QPushButton* card = itemCard(0xe24d, file.name);
             connect(card, &QPushButton::clicked, this,
                     [this, file] { toolkit::Navigator::of(this)->push(new FilesScreen(file)); });
             m_files << card;

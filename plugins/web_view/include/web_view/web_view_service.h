@@ -1,7 +1,16 @@
 #pragma once
-// The embedded web view. This build carries no web engine: isAvailable() is
-// false, and the application shows its fallback where a page would be.
+// The embedded web view, on Qt WebEngine when the build has it; otherwise
+// isAvailable() is false and the application shows its fallback where a page
+// would be.
+//
+// createView gives a view widget with a writable "url" property (setting it
+// loads the page) and a loadFinished(bool) signal. Media in its pages play
+// without a user gesture, so a player page's autoplay works. Run as root, the
+// engine's sandbox is turned off (QTWEBENGINE_DISABLE_SANDBOX=1), which the
+// engine requires there.
 #include <QObject>
+
+class QWidget;
 
 class WebViewService : public QObject {
     Q_OBJECT
@@ -10,5 +19,7 @@ public:
 
     explicit WebViewService(QObject* parent = nullptr);
 
-    bool isAvailable() const;
+    Q_INVOKABLE bool isAvailable() const;
+    // A new view inside `parent`, or nullptr when unavailable.
+    Q_INVOKABLE QWidget* createView(QWidget* parent);
 };

@@ -1,0 +1,73 @@
+// The web view on the web engine: a player page from a loopback server shows
+// in the lesson page; refused and unreachable addresses fail with their codes.
+#include "courses_support.h"
+
+#include "http_test_server.h"
+
+#include "screens/tutorials/lesson_screen.h"
+#include "widgets/video_web_view.h"
+
+#include <nimbel/services.h>
+#include <web_view/web_view_service.h>
+
+#include <QLabel>
+#include <QSignalSpy>
+
+using namespace coursetest;
+
+namespace {
+
+class WebView : public CourseFixture {
+protected:
+    void SetUp() override
+    {
+        CourseFixture::SetUp();
+        nimbel::ServiceRegistry::instance().publish(QString::fromLatin1(WebViewService::kServiceName), &service);
+    }
+    WebViewService service;
+    HttpTestServer server{[](const HttpTestServer::Request& r) {
+        if (r.path == "/player")
+            return HttpTestServer::Reply{200, "<html><body><video autoplay></video>Player</body></html>"};
+        return HttpTestServer::Reply{404, "missing"};
+    }};
+};
+
+TEST_F(WebView, APlayerPageShowsInTheLessonPage)
+{
+    if (!service.isAvailable())
+        GTEST_SKIP() << "built without the web engine";
+    auto* page = new LessonScreen(Lesson{QStringLiteral("الدرس 1"), server.url("/player")});
+    QSignalSpy ready(page, &LessonScreen::webViewReady);
+    nav->push(page);
+    ASSERT_TRUE(WaitFor([&] { return ready.count() == 1 || !page->isLoading(); }, 60000));
+    EXPECT_TRUE(page->isReady());
+    EXPECT_FALSE(page->loadingText()->isVisible());
+}
+
+TEST_F(WebView, RefusedAndUnreachableAddressesFailWithTheirCodes)
+{
+    if (!service.isAvailable())
+        GTEST_SKIP() << "built without the web engine";
+    const struct {
+        QString address;
+        const char* code;
+    } cases[] = {
+        {QStringLiteral("javascript:alert(1)"), "refused-address"},
+        {QStringLiteral("file:///etc/passwd"), "refused-address"},
+        {QStringLiteral("http://127.0.0.1:1/player"), "load-failed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.address.toStdString());
+        VideoWebView view;
+        cloud::blockingWait(view.initialize());
+        QString code;
+        try {
+            cloud::blockingWait(view.loadUrl(c.address));
+        } catch (const WebViewError& e) {
+            code = e.code;
+        }
+        EXPECT_EQ(code, QString::fromLatin1(c.code));
+    }
+}
+
+} // namespace
