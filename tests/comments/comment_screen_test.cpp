@@ -5,7 +5,7 @@
 #include "wait_for.h"
 
 #include "cloud/app.h"
-#include "screens/pdf/pdf_viewer_screen.h"
+#include "screens/pdf/pdf_viewer_screen2.h"
 #include "screens/rooms/chat_image_viewer.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
@@ -143,7 +143,7 @@ TEST_F(CommentScreenTest, TilesShowWhatTheDocumentHolds)
     EXPECT_NE(topAs<ChatImageViewer>(), nullptr);
     nav->pop();
     qobject_cast<QPushButton*>(bare->pdfRows()[0])->click();
-    EXPECT_NE(topAs<PDFViewerScreen>(), nullptr);
+    EXPECT_NE(topAs<PDFViewerScreen2>(), nullptr);
     nav->pop();
     settle();
 }

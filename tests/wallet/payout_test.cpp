@@ -78,7 +78,7 @@ TEST_F(Payout, UploadsEachPhotoAndOpensTheHistoryOnceBothAreStored)
     EXPECT_FALSE(page->isUploading("id"));
 
     // The same kind twice: the second replaces the object and the address.
-    for (const QByteArray bytes : {QByteArray("first id photo"), QByteArray("second id photo")}) {
+    for (const QByteArray& bytes : {QByteArray("first id photo"), QByteArray("second id photo")}) {
         picker.next = scratchFile("id.jpg", bytes);
         press(page, "id");
         ASSERT_TRUE(WaitFor([page] { return !page->isUploading("id"); }));

@@ -3,7 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/pdf/pdf_viewer_screen.h"
+#include "screens/pdf/pdf_viewer_screen2.h"
 #include "screens/rooms/chat_image_viewer.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/navigator.h"
@@ -251,7 +251,7 @@ void CommentScreen::openPicture(const QString& address)
 void CommentScreen::openPdf(const QString& address)
 {
     if (auto* nav = toolkit::Navigator::of(this))
-        nav->push(new PDFViewerScreen(address));
+        nav->push(new PDFViewerScreen2(address));
 }
 
 void CommentScreen::addChosen(const QStringList& paths, bool pdfs)

@@ -1,5 +1,8 @@
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 
+#include "screens/tutorials/tutorial_details_screen2.h"
+#include "widgets/tutorial_photo_widget.h"
+
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "cloud/core/error.h"
@@ -612,8 +615,9 @@ QWidget* InfiniteScrollListViewDZ::buildBanner()
         if (auto manager = sharedAdManager())
             return new AdContainerBannerWeb(QStringLiteral("webbanner"), manager);
     }
-    // The course banner goes here once the course pages exist.
-    return emptyRow(QStringLiteral("tutorialPhotoWidgetSlot"));
+    auto* banner = new TutorialPhotoWidget(&globalTutorialsS);
+    banner->setObjectName(QStringLiteral("tutorialPhotoWidgetSlot"));
+    return banner;
 }
 
 QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
@@ -671,10 +675,9 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
         if (!self)
             return;
         toolkit::Navigator* nav = toolkit::Navigator::of(self);
-        if (courseOpener() && nav)
-            nav->push(courseOpener()(tutorialID));
-        else
-            velnor::logLine(QStringLiteral("Course details unavailable: ") + tutorialID);
+        if (!nav)
+            return;
+        nav->push(courseOpener() ? courseOpener()(tutorialID) : new TutorialDetailsScreen2(tutorialID));
     });
     header->addWidget(details);
     auto* menu = new QToolButton;

@@ -34,7 +34,7 @@ public:
     using PageReader = std::function<QCoro::Task<cloud::QuerySnapshot>(cloud::Query)>;
     static void setPageReader(PageReader reader);
     // What opens a course's details page (the course page is not part of the
-    // feed): given the course id. Without one, the button only logs.
+    // feed): given the course id. Without one, it opens TutorialDetailsScreen2.
     using CourseOpener = std::function<QWidget*(QString tutorialID)>;
     static void setCourseOpener(CourseOpener opener);
 

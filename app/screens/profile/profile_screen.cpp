@@ -1,5 +1,7 @@
 #include "screens/profile/profile_screen.h"
 
+#include "widgets/star_display.h"
+
 #include "cloud/app.h"
 #include "cloud/core/worker.h"
 #include "common/log.h"
@@ -55,11 +57,10 @@ QLabel* plainLabel(const QString& text)
 // course pages takes this place when it lands; until then the slot is empty.
 QWidget* ratingStarsSlot(double rating)
 {
-    auto* slot = new QWidget;
-    slot->setObjectName(QStringLiteral("ratingStarsSlot"));
-    slot->setProperty("rating", rating);
-    slot->setFixedSize(5 * 24, 24);
-    return slot;
+    auto* stars = new StarDisplay(rating);
+    stars->setObjectName(QStringLiteral("ratingStarsSlot"));
+    stars->setProperty("rating", rating);
+    return stars;
 }
 
 // A round picture of radius 64 from bytes.
