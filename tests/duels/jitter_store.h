@@ -3,13 +3,18 @@
 // turns of the event loop, chosen by a seeded generator. Several clients on
 // their own connections of one project, each behind one of these, interleave
 // their reads, queries and commits as separate processes would, and the same
-// seed gives the same interleaving.
+// seed gives the same interleaving. A transaction's pause before its next
+// attempt is seeded too and runs on the active clock (toolkit/clock.h): with
+// a fake clock it is one more timer the test moves through, in time order,
+// not a wait on real time while the fake clock jumps ahead.
 #include "cloud/firestore/firestore.h"
+#include "toolkit/timer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <coroutine>
 
 namespace testing_support {
@@ -58,6 +63,12 @@ public:
         co_return co_await m_inner->beginTransaction();
     }
     void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
+    QCoro::Task<> retryPause(int attempt) override
+    {
+        // The same bounds as the store's own pause: up to 20 ms, doubling with each attempt.
+        const int cap = 20 << std::min(attempt - 1, 4);
+        co_await Pause{int(m_random.bounded(cap + 1))};
+    }
     cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
                                                cloud::ErrorCallback onError) override
     {
@@ -81,6 +92,16 @@ private:
         void await_suspend(std::coroutine_handle<> h) const
         {
             QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+        }
+        void await_resume() const {}
+    };
+    // Resumes the awaiting coroutine once `ms` have gone by on the active clock.
+    struct Pause {
+        int ms;
+        bool await_ready() const { return false; }
+        void await_suspend(std::coroutine_handle<> h) const
+        {
+            toolkit::Timer::singleShot(ms, QCoreApplication::instance(), [h] { h.resume(); });
         }
         void await_resume() const {}
     };
