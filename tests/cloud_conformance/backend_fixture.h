@@ -90,7 +90,8 @@ protected:
     QStringList ids(const cloud::Query& q)
     {
         QStringList out;
-        for (const auto& d : cloud::blockingWait(q.get()).docs())
+        const cloud::QuerySnapshot snap = cloud::blockingWait(q.get());
+        for (const auto& d : snap.docs())
             out << d.id();
         return out;
     }

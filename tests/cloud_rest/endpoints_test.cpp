@@ -117,7 +117,7 @@ TEST(CloudSettings, PollIntervalsAreReadAndChecked)
     EXPECT_EQ(set.cloud.documentPollMs, 500);
     EXPECT_EQ(set.cloud.queryPollMs, 4000);
     EXPECT_EQ(set.cloud.databaseId, QStringLiteral("other"));
-    for (const QByteArray bad : {QByteArray("documentPollMs=50"), QByteArray("queryPollMs=soon")}) {
+    for (const QByteArray& bad : {QByteArray("documentPollMs=50"), QByteArray("queryPollMs=soon")}) {
         try {
             load("[cloud]\n" + bad + "\n");
             ADD_FAILURE() << bad.constData();

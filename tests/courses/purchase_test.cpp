@@ -95,8 +95,9 @@ TEST_P(Purchase, WritesEverythingOrNothing)
     }
     const std::map<Outcome, Expect> expected = {
         {Outcome::Bought, Expect::Bought}, {Outcome::AlreadyMember, Expect::Member}, {Outcome::NotEnoughCredit, Expect::Credit}};
-    if (outcome)
+    if (outcome) {
         EXPECT_EQ(expected.at(*outcome), c.expect);
+    }
     const auto after = snapshot();
 
     // The buyer's credit, kind included.
@@ -113,8 +114,9 @@ TEST_P(Purchase, WritesEverythingOrNothing)
     if (c.expect != Expect::Bought) {
         for (const char* path : {"users/t1", "settings/tutorial", "tutorials/c"})
             EXPECT_EQ(after.at(path), before.at(path)) << path;
-        if (c.buyer)
+        if (c.buyer) {
             EXPECT_FALSE(after.at("users/b")->contains("subscriptions"));
+        }
         EXPECT_TRUE(entries.isEmpty());
         return;
     }
@@ -286,8 +288,9 @@ TEST_F(CourseFixture, ConcurrentPurchasesNeverOverdrawOrDoubleAMembership)
     }
     EXPECT_EQ(memberships, bought);
     EXPECT_LE(memberships, 3);
-    if (aborted == 0)
+    if (aborted == 0) {
         EXPECT_EQ(memberships, 3);
+    }
     const auto buyer = doc("users/b");
     EXPECT_EQ(buyer->value("credit"), cloud::Value(1500.0 - 500.0 * memberships));
     EXPECT_GE(buyer->value("credit").toDouble(), 0.0);

@@ -65,8 +65,9 @@ TEST_P(Rating, CourseAndTeacherMoveTogether)
     EXPECT_DOUBLE_EQ(teacher.value("rating").asDouble(), c.teacherRating);
     EXPECT_TRUE(teacher.value("rating").isReal());
     EXPECT_EQ(teacher.value("numberOfRaters"), cloud::Value(c.raters));
-    if (teacherBefore)
+    if (teacherBefore) {
         EXPECT_EQ(teacher.value("username"), teacherBefore->value("username")); // merged, not replaced
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Rating, ::testing::Values(

@@ -41,8 +41,9 @@ TEST_F(Service, CatalogueHoldsReadableAcceptedActiveCoursesOnly)
     const QList<Tutorial> courses = cloud::blockingWait(std::move(fetching));
     EXPECT_EQ(ids(courses), (QStringList{"odd-plan", "ok"}));
     for (const Tutorial& t : courses) {
-        if (t.tutorialID == "ok")
+        if (t.tutorialID == "ok") {
             EXPECT_EQ(t.price, 1500.0);
+        }
     }
     EXPECT_TRUE(log.contains("Skipping course that cannot be read: broken"));
 }

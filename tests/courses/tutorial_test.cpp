@@ -114,8 +114,9 @@ TEST(CoursePlans, LabelsFeesAndShares)
         EXPECT_EQ(plan, c.plan);
         EXPECT_EQ(course_plan::feeKey(plan), QString::fromLatin1(c.feeKey));
         EXPECT_EQ(course_plan::defaultFee(plan), c.fee);
-        if (plan != CoursePlan::Unknown)
+        if (plan != CoursePlan::Unknown) {
             EXPECT_EQ(course_plan::label(plan), QString::fromUtf8(c.label));
+        }
     }
     EXPECT_EQ(course_plan::platformShare(1500, 40), 600.0);
     EXPECT_EQ(course_plan::teacherShare(1500, 40), 900.0);

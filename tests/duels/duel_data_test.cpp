@@ -58,8 +58,9 @@ TEST(DuelTables, StreamNameGivesCodeSubjectsAndChapters)
             if (!offeredChapters(algerianTables(), s, c.code).isEmpty())
                 withChapters.append(s);
         EXPECT_EQ(withChapters, c.withChapters);
-        if (c.subjects > 0)
+        if (c.subjects > 0) {
             EXPECT_TRUE(subjects.contains(c.subject));
+        }
         EXPECT_EQ(offeredChapters(algerianTables(), c.subject, c.code), c.chapters);
     }
     // Every subject of a table has its chapter entry, spelt alike.
@@ -231,7 +232,7 @@ TEST(DuelResult, LinesWinnerAndCelebration)
         EXPECT_EQ(r.first.score, c.firstScore);
         EXPECT_EQ(r.second.score, c.secondScore);
     }
-    for (const QString lang : {QStringLiteral("ar"), QStringLiteral("fr")}) {
+    for (const QString& lang : {QStringLiteral("ar"), QStringLiteral("fr")}) {
         const QStringList& names = robotNames(lang);
         EXPECT_EQ(names.size(), 35);
         EXPECT_EQ(names.at(14), QStringLiteral("BAC 2025")); // position 15

@@ -242,8 +242,9 @@ TEST_F(DuelScreensTest, LeaderboardRanksTheTopTenWithTotals)
     auto* shown = board->findChild<QLabel*>();
     ASSERT_TRUE(shown);
     for (QLabel* l : board->findChildren<QLabel*>())
-        if (l->text().contains("bold"))
+        if (l->text().contains("bold")) {
             EXPECT_EQ(l->textFormat(), Qt::PlainText);
+        }
 
     // Twelve users: the top ten, stars from the fourth; a total rising into the top ten shows at once.
     for (int i = 0; i < 9; ++i)

@@ -373,8 +373,9 @@ void Simulation::check(Figures& f)
             ++f.leftWaiting;
             // Left before any pairing, or a claim came first and stands.
             const Value matched = user.value(QStringLiteral("matchedWith"));
-            if (matched.isNull())
+            if (matched.isNull()) {
                 EXPECT_EQ(user.value(QStringLiteral("online")), Value(false)) << qPrintable(where + c->uid);
+            }
             continue;
         }
         case State::LeftRound: ++f.leftRound; break;

@@ -108,8 +108,9 @@ TEST_F(QuestionRoundTest, OneQuestionOnTheClock)
         }
         const ValueMap doc = get("challenges/aaa_ROBOT").data();
         EXPECT_EQ(doc.value("aaaScore").toInt(0), c.points);
-        if (c.points > 0)
+        if (c.points > 0) {
             EXPECT_EQ(doc.value("aaaScore"), Value(c.points)); // created by the increment, an integer
+        }
 
         // The clock runs on during the pause, never below 0, and the question stays until the pause ends.
         seconds(c.nextAfter - elapsed - 1);

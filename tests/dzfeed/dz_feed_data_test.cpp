@@ -210,8 +210,9 @@ TEST_F(DzFeedStore, ModerationReadsWithoutWriting)
         EXPECT_EQ(m.warnings, c.warnings);
         EXPECT_EQ(m.refused(), c.refused);
         EXPECT_EQ(posts_test::documentExists(path), c.document.has_value());
-        if (c.document)
+        if (c.document) {
             EXPECT_EQ(posts_test::readDocument(path), *c.document);
+        }
     }
 }
 

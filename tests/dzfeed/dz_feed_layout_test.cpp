@@ -23,8 +23,9 @@ void expectEveryPostOnce(const dz_feed::Layout& layout, int postCount)
 {
     int next = 0;
     for (const dz_feed::LayoutItem& item : layout.items)
-        if (item.kind == ItemKind::Post)
+        if (item.kind == ItemKind::Post) {
             EXPECT_EQ(item.post, next++);
+        }
     EXPECT_EQ(next, postCount);
     ASSERT_FALSE(layout.items.isEmpty());
     EXPECT_EQ(layout.items.last().kind, ItemKind::Loading);
@@ -133,8 +134,9 @@ TEST(DzFeedLayout, FewPosts)
         const int ads = int(positionsOf(layout, ItemKind::SquareAd).size() + positionsOf(layout, ItemKind::VideoAd).size());
         EXPECT_EQ(ads, posts <= 2 ? 0 : posts <= 7 ? 1 : 2);
         // Nothing fixed right before the loading item.
-        if (layout.items.size() > 3)
+        if (layout.items.size() > 3) {
             EXPECT_EQ(layout.items[layout.items.size() - 2].kind, posts ? ItemKind::Post : ItemKind::Prompt);
+        }
     }
 }
 

@@ -96,8 +96,9 @@ protected:
                                                   QStringLiteral("طالب بكالوريا"), QStringLiteral("رياضيات"),
                                                   QString());
         nav->push(list);
-        if (waitForPages)
+        if (waitForPages) {
             EXPECT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown(); }));
+        }
         settle();
         return list;
     }

@@ -150,8 +150,9 @@ TEST_F(FeedTest, PagesOfFiveUntilAnEmptyPage)
         EXPECT_FALSE(list->hasCursor());
         for (const QString& id : ids(list))
             EXPECT_TRUE(id.startsWith('m')) << "only the edition's own posts";
-        if (c.posts == 12)
+        if (c.posts == 12) {
             EXPECT_EQ(ids(list).first(), QStringLiteral("m00")) << "newest first";
+        }
         nav->pop();
         settle();
         for (int i = 0; i < c.posts; ++i)

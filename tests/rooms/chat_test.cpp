@@ -27,7 +27,7 @@ protected:
     void SetUp() override
     {
         RoomsTest::SetUp();
-        for (const QString& uid : {"owner", "a", "b", "removed"})
+        for (const QString uid : {"owner", "a", "b", "removed"})
             addUser(uid);
     }
     // A room of the edition: owner, me, a and b are members; notifications on
@@ -133,8 +133,9 @@ TEST_F(ChatTest, AFailedSendStoresNothingAndNotifiesNobody)
         out.repliedTo = replied;
         EXPECT_NE(failureCode(service(c.code, c.sender).sendMessage(room, out, "Me")), "");
         EXPECT_TRUE(messages(c.code).isEmpty());
-        if (auto now = doc(roomPath(c.code)))
+        if (auto now = doc(roomPath(c.code))) {
             EXPECT_EQ(*now, *roomBefore);
+        }
         ProcessEventsFor(30);
         EXPECT_TRUE(all("notifications").isEmpty());
     }

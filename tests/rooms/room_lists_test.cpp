@@ -96,7 +96,7 @@ TEST_F(RoomListsTest, FewestPendingRequestsFirstThenOrderOfCreation)
 
 TEST_F(RoomListsTest, PendingFilterInEveryLanguageAndTheNewestFilterWins)
 {
-    for (const QString& code : {"DZ", "MA", "FR", "TN"}) {
+    for (const QString code : {"DZ", "MA", "FR", "TN"}) {
         SCOPED_TRACE(code.toStdString());
         makeRooms(9, code == "TN" ? "FR" : code);
         StudyRoomsList2 page(me, code);

@@ -58,7 +58,7 @@ TEST(StudyRoomRecord, ListReadingTakesDefaultsAndLookupReadingIsStrict)
     EXPECT_EQ(strict.roomId, 1735689600000);
     EXPECT_TRUE(strict.joinRequests.isEmpty());
     ASSERT_TRUE(strict.lastmessage.has_value());
-    for (const QString& key : {"title", "roomId", "description", "speciality", "ownerUid", "NjoindRequest"}) {
+    for (const QString key : {"title", "roomId", "description", "speciality", "ownerUid", "NjoindRequest"}) {
         SCOPED_TRACE(key.toStdString());
         cloud::ValueMap missing = full;
         missing.remove(key);
@@ -118,7 +118,7 @@ TEST(StudyRoomRecord, MessageRoundTripAndRequiredKeys)
     EXPECT_TRUE(plain.toMap().value("repliedToMessageId").isNull());
     EXPECT_FALSE(Message::fromMap("x", plain.toMap()).repliedToMessageId.has_value());
 
-    for (const QString& key : {"content", "senderUid", "timestamp", "sendername"}) {
+    for (const QString key : {"content", "senderUid", "timestamp", "sendername"}) {
         cloud::ValueMap broken = map;
         broken.remove(key);
         EXPECT_THROW(Message::fromMap("x", broken), cloud::TypeError) << key.toStdString();

@@ -217,8 +217,9 @@ TEST(HttpVideoUploads, AnswersDecideEachLesson)
         EXPECT_EQ(server.requests().size(), c.requests) << c.name;
         EXPECT_EQ(uploads.lesson(0).link.isEmpty(), !c.ok) << c.name;
         EXPECT_EQ(uploads.introVideoLink().has_value(), c.ok) << c.name;
-        if (c.logged)
+        if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.joined().toStdString();
+        }
         EXPECT_FALSE(log.joined().contains(kKey)) << c.name;
     }
 }

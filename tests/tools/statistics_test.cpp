@@ -188,8 +188,9 @@ TEST_F(StatisticsTest, ThinSlicesLabelThemselvesOutsideOnALeaderLine)
         for (int i = 0; i < series->count(); ++i) {
             QPieSlice* slice = series->slices()[i];
             EXPECT_EQ(slice->labelPosition() == QPieSlice::LabelOutside, c.outside[i]) << i;
-            if (c.outside[i])
+            if (c.outside[i]) {
                 EXPECT_GT(slice->labelArmLengthFactor(), 0.05) << "on a leader line of its own, " << i;
+            }
             // An outside label is drawn on the page, not on the slice: in the text colour.
             EXPECT_EQ(slice->labelColor(), c.outside[i] ? toolkit::theme().bodyLarge : QColor(Qt::white)) << i;
         }

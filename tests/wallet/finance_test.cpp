@@ -178,8 +178,9 @@ TEST_F(Ledger, BatchFormCommitsTheEntryWithTheCallersWritesOrNothing)
         const bool paid = cloud::blockingWait(store->doc(QStringLiteral("payments/p1")).get()).exists();
         EXPECT_EQ(paid, !refuse);
         EXPECT_EQ(entries().size(), refuse ? 0 : 1);
-        if (!refuse)
+        if (!refuse) {
             EXPECT_TRUE(log.contains("Financial record saved successfully with ID: " + id));
+        }
     }
 }
 

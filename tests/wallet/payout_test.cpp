@@ -58,8 +58,9 @@ TEST_F(Payout, ShowsTheUploadsUntilBothPhotosAreOnFile)
         PayoutPage* page = open(QString::fromLatin1(c.uid));
         EXPECT_EQ(page->isUploaded(), c.uploaded);
         EXPECT_EQ(page->uploadButton("id") != nullptr, !c.uploaded);
-        if (c.uploaded)
+        if (c.uploaded) {
             EXPECT_TRUE(WaitFor([page] { return page->historyLoaded(); }));
+        }
         nav->pop();
         settle();
     }
