@@ -349,7 +349,8 @@ TEST_F(DzListTest, NarrowListShowsBannerPromptAndPromotionsAmongPosts)
     int total = 0;
     for (const char* id : {"c1", "c2"})
         total += int(posts_test::readDocument(QStringLiteral("tutorials/") + id).value(QStringLiteral("impressions")).toInt());
-    EXPECT_EQ(total, 1) << "one impression per list";
+    // The course banner at the top counts its own course once as well.
+    EXPECT_EQ(total, 2) << "one impression per list, one for the course banner";
 }
 
 TEST_F(DzListTest, FeedScreenBarByWidthAndItsButtons)
