@@ -156,6 +156,28 @@ QString PDFViewerScreen::localPath(const QString& link)
     return folder + QLatin1Char('/') + generateFileName(link);
 }
 
+QPdfView* pdf_fetch::makePageView(QPdfDocument* document)
+{
+    auto* view = new QPdfView;
+    view->setObjectName(QStringLiteral("pdfView"));
+    view->setDocument(document);
+    view->setPageMode(QPdfView::PageMode::MultiPage);
+    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
+    view->setPageSpacing(8);
+    // Pages are drawn transparent: they go on white. Qt PDF follows no links.
+    QPalette palette = view->palette();
+    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
+    palette.setColor(QPalette::Base, Qt::white);
+    view->setPalette(palette);
+    view->viewport()->setAutoFillBackground(true);
+    QPointer<QPdfDocument> doc(document);
+    QObject::connect(view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, view, [doc](int page) {
+        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
+                        + QString::number(doc ? doc->pageCount() : 0));
+    });
+    return view;
+}
+
 PDFViewerScreen::PDFViewerScreen(QString link, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_link(std::move(link))
@@ -197,22 +219,7 @@ void PDFViewerScreen::finishLoading(QString path)
         Q_EMIT loadingFinished(false);
         return;
     }
-    m_view = new QPdfView;
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setPageSpacing(8);
-    // Pages are drawn transparent: they go on white.
-    QPalette palette = m_view->palette();
-    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Base, Qt::white);
-    m_view->setPalette(palette);
-    m_view->viewport()->setAutoFillBackground(true);
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
-        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
-                        + QString::number(m_document->pageCount()));
-    });
+    m_view = pdf_fetch::makePageView(m_document);
     setBody(m_view);
     Q_EMIT loadingFinished(true);
 }

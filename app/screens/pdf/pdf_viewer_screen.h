@@ -30,6 +30,12 @@ QCoro::Task<QByteArray> fetch(QString link);
 class QPdfDocument;
 class QPdfView;
 
+namespace pdf_fetch {
+// The pages of `document` one under another, fitted to the width, on white;
+// each page turn is logged.
+QPdfView* makePageView(QPdfDocument* document);
+} // namespace pdf_fetch
+
 class PDFViewerScreen : public toolkit::Scaffold {
     Q_OBJECT
 public:

@@ -93,22 +93,7 @@ void PDFViewerScreen2::finishLoading(QString path)
         return;
     }
     velnor::logLine(QStringLiteral("Rendered ") + QString::number(m_document->pageCount()) + QStringLiteral(" pages"));
-    m_view = new QPdfView;
-    m_view->setObjectName(QStringLiteral("pdfView"));
-    m_view->setDocument(m_document);
-    m_view->setPageMode(QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    m_view->setPageSpacing(8);
-    // Pages are drawn transparent: they go on white. Qt PDF follows no links.
-    QPalette palette = m_view->palette();
-    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Base, Qt::white);
-    m_view->setPalette(palette);
-    m_view->viewport()->setAutoFillBackground(true);
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this, [this](int page) {
-        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
-                        + QString::number(m_document->pageCount()));
-    });
+    m_view = pdf_fetch::makePageView(m_document);
     setContent(m_view);
     Q_EMIT loadingFinished(true);
 }
