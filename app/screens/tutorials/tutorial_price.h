@@ -1,0 +1,29 @@
+#pragma once
+// The money of a course as a teacher sets it: the price typed into a form, and
+// the platform's fee percentage of each plan from settings/tutorial.
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// The price in DZD when the text reads as a finite number of 0 or more
+// ("1000", "0", "1e3", " 1500.5 "); nothing for an empty text, letters, a
+// negative number, NaN or an infinity.
+std::optional<double> parseTutorialPrice(const QString& text);
+
+// The fee percentage of each course plan.
+struct TutorialFees {
+    double normal = 5;
+    double priority = 40;
+    double excellence = 70;
+
+    // The fee of the plan stored under this label; 5 for a label of no plan.
+    double forPlan(const QString& label) const;
+};
+
+// Reads settings/tutorial once. Each of normalfees, priorityfees and
+// superiorfees is taken on its own when it holds a finite number, whole or
+// real; a missing or unusable key keeps its default and is logged. A missing
+// document logs "Document does not exist"; a failed read logs "Error getting
+// document: <error>"; both give the defaults. Never throws.
+QCoro::Task<TutorialFees> fetchTutorialFees();

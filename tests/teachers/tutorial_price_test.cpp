@@ -1,0 +1,23 @@
+// The course price as typed by a teacher: finite and not negative, or refused.
+#include "screens/tutorials/tutorial_price.h"
+
+#include <gtest/gtest.h>
+
+TEST(TutorialPrice, ReadsFiniteNonNegativeNumbersOnly)
+{
+    const struct {
+        const char* text;
+        std::optional<double> price;
+    } cases[] = {
+        {"1000", 1000.0}, {"0", 0.0},         {"1e3", 1000.0},      {" 1500.5 ", 1500.5}, {"-0", 0.0},
+        {"-5", {}},       {"-0.01", {}},      {"NaN", {}},          {"nan", {}},          {"inf", {}},
+        {"-inf", {}},     {"Infinity", {}},   {"1e400", {}},        {"abc", {}},          {"12abc", {}},
+        {"", {}},         {"   ", {}},        {"1,000", {}},
+    };
+    for (const auto& c : cases) {
+        const std::optional<double> price = parseTutorialPrice(QString::fromUtf8(c.text));
+        EXPECT_EQ(price, c.price) << '"' << c.text << '"';
+        if (price)
+            EXPECT_FALSE(std::signbit(*price)) << c.text;
+    }
+}
