@@ -1,6 +1,7 @@
 #include "screens/tutorials/teacher_pages.h"
 
 #include "cloud/core/text_format.h"
+#include "screens/tutorials/tutorial_detail_screen.h"
 
 #include <cmath>
 
@@ -53,6 +54,6 @@ int entryColumns(int windowWidth) { return std::max(1, windowWidth / 200); }
 
 QWidget* makeAddTutorialScreen() { return nullptr; }
 QWidget* makeAddTutorialScreenTemp() { return nullptr; }
-QWidget* makeTutorialDetailScreen(const cloud::ValueMap&) { return nullptr; }
+QWidget* makeTutorialDetailScreen(const cloud::ValueMap& tutorial) { return new TutorialDetailScreen(tutorial); }
 
 } // namespace teacher
