@@ -4,6 +4,7 @@
 #include "common/spawn.h"
 #include "toolkit/crop_view.h"
 #include "toolkit/navigator.h"
+#include "toolkit/theme.h"
 #include "utils/material_icons.h"
 
 #include <QPointer>
@@ -17,7 +18,11 @@ CropScreen::CropScreen(QByteArray bytes, QWidget* parent)
     m_confirm = new QToolButton(this);
     m_confirm->setObjectName(QStringLiteral("cropConfirm"));
     m_confirm->setAutoRaise(true);
-    m_confirm->setIcon(materialIcon(MaterialIcon::Check, palette().color(QPalette::WindowText), 24));
+    auto paintCheck = [this] {
+        m_confirm->setIcon(materialIcon(MaterialIcon::Check, toolkit::theme().bodyLarge, 24));
+    };
+    paintCheck();
+    connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, this, paintCheck);
     m_confirm->setIconSize(QSize(24, 24));
     m_confirm->setToolTip(QStringLiteral("Crop"));
     appBar()->addAction(m_confirm);

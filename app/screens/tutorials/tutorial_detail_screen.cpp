@@ -12,6 +12,7 @@
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "toolkit/snack_bar.h"
+#include "toolkit/theme.h"
 #include "widgets/text_field_input.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -93,18 +95,48 @@ QPlainTextEdit* multiLineField(const QString& objectName, const QString& text, c
     field->setStyleSheet(QStringLiteral("QPlainTextEdit { border: 1px solid rgba(0, 0, 0, 118); border-radius: 12px;"
                                         " padding: 8px 10px; background: palette(base); }"));
     field->setFixedHeight(field->fontMetrics().lineSpacing() * 3 + 28); // three lines
+    // Written from the right, like the rest of the form, whatever the first letter.
+    QTextOption option = field->document()->defaultTextOption();
+    option.setTextDirection(Qt::RightToLeft);
+    option.setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
+    field->document()->setDefaultTextOption(option);
     return field;
 }
 
-QPushButton* iconButton(const QString& objectName, const QString& text, ushort glyph, const QString& fallback)
+QPushButton* iconButton(const QString& objectName, const QString& text)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
-    button->setIcon(QIcon(glyphPixmap(glyph, QColor(0x42, 0x42, 0x42), 22, fallback)));
     button->setIconSize(QSize(22, 22));
     button->setMinimumHeight(44);
     button->setCursor(Qt::PointingHandCursor);
     return button;
+}
+
+QString rgba(const QColor& c)
+{
+    return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+}
+
+// A raised, rounded button in the theme's colours: `filled` ones in the accent colour.
+void styleButton(QPushButton* button, ushort glyph, const QString& fallback, bool filled)
+{
+    const toolkit::Theme& t = toolkit::theme();
+    const QColor text = filled ? QColor(Qt::white) : t.primary;
+    const QColor fill = filled ? t.primary : t.secondaryContainer;
+    QColor disabled = t.bodyMedium;
+    disabled.setAlpha(140);
+    QColor disabledFill = t.surface;
+    disabledFill.setAlpha(120);
+    QIcon icon(glyphPixmap(glyph, text, 22, fallback));
+    icon.addPixmap(glyphPixmap(glyph, disabled, 22, fallback), QIcon::Disabled);
+    button->setIcon(icon);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 22px;"
+                       " padding: 8px 22px; font-size: 15px; font-weight: bold; }"
+                       "QPushButton:hover { background: %3; }"
+                       "QPushButton:disabled { background: %4; color: %5; }")
+            .arg(rgba(fill), rgba(text), rgba(fill.darker(110)), rgba(disabledFill), rgba(disabled)));
 }
 
 } // namespace
@@ -163,9 +195,8 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
     form->addWidget(m_title);
     gap();
 
-    m_coverButton = iconButton(QStringLiteral("coverButton"), QStringLiteral("تغيير صورة الغلاف"), kCameraGlyph,
-                               QStringLiteral("📷"));
-    form->addWidget(m_coverButton, 0, Qt::AlignRight);
+    m_coverButton = iconButton(QStringLiteral("coverButton"), QStringLiteral("تغيير صورة الغلاف"));
+    form->addWidget(m_coverButton, 0, Qt::AlignLeading); // the right, in this right-to-left form
     gap();
 
     form->addWidget(heading(QStringLiteral("وصف الدرس")));
@@ -206,8 +237,8 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
     form->addLayout(activeRow);
     form->addSpacing(20);
 
-    m_saveButton = iconButton(QStringLiteral("saveButton"), QStringLiteral("حفظ التغييرات"), kSaveGlyph,
-                              QStringLiteral("💾"));
+    m_saveButton = iconButton(QStringLiteral("saveButton"), QStringLiteral("حفظ التغييرات"));
+    m_saveButton->setMinimumHeight(48);
     form->addWidget(m_saveButton);
     form->addStretch(1);
     scroll->setWidget(holder);
@@ -223,7 +254,15 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
     connect(m_coverButton, &QPushButton::clicked, this,
             [this] { velnor::spawn(updateFirstPhoto(), QStringLiteral("Error")); });
     refreshButtons();
+    applyTheme();
+    connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, this, [this] { applyTheme(); });
     velnor::spawn(loadFees(), QStringLiteral("Error getting document"));
+}
+
+void TutorialDetailScreen::applyTheme()
+{
+    styleButton(m_coverButton, kCameraGlyph, QStringLiteral("📷"), false);
+    styleButton(m_saveButton, kSaveGlyph, QStringLiteral("💾"), true);
 }
 
 QCoro::Task<> TutorialDetailScreen::loadFees()

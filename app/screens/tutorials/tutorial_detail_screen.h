@@ -56,6 +56,7 @@ private:
     void choosePlan(const QString& label);
     void checkForChanges();
     void refreshButtons();
+    void applyTheme();
     QString storedText(const QString& key) const;
 
     cloud::ValueMap m_tutorial;
