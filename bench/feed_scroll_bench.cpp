@@ -1,18 +1,23 @@
-// Memory while scrolling a Moroccan feed to its end: posts with one to three
-// distinct pictures each, served by a loopback HTTP server, shown in the
-// feed's list offscreen. Prints the resident memory after the first page and
-// after the last one (each after malloc_trim(0)); rows far from the viewport
-// are released with their pictures, so the two should stay close (goal:
-// within 20 %).
+// Memory while scrolling a feed list to its end: posts with one to three
+// distinct pictures each, served by a loopback HTTP server, shown in the list
+// offscreen. For the Moroccan list and the narrow Algerian list (with course
+// promotions, without ads), each in a process of its own, prints the resident
+// memory after the first page and after the last one (each after
+// malloc_trim(0)); rows far from the viewport are released with their
+// pictures, so the two should stay close (goal: within 20 %). Beside them, the
+// bytes the allocator has handed out and not got back (live heap), which
+// tells memory still held from memory only kept by the allocator.
 //
-//   feed_scroll_bench [--posts 1000] [--no-pictures] [--memory-cache-mb N]
+//   feed_scroll_bench [--posts 1000] [--list ma|dz] [--no-pictures] [--memory-cache-mb N]
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
 #include "cloud/firestore/firestore.h"
 #include "screens/feed/infinite_scroll_list_view.h"
+#include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/lazy_list_view.h"
+#include "utils/global_variables.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -20,6 +25,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -29,17 +35,28 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-double residentMegabytes()
+struct Memory {
+    double resident = 0;   // MB
+    double liveHeap = 0;   // MB handed out by the allocator and not freed
+};
+
+Memory memoryNow()
 {
     malloc_trim(0);
+    Memory m;
     QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return -1;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : -1;
+    if (statm.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> fields = statm.readAll().split(' ');
+        if (fields.size() > 1)
+            m.resident = fields[1].toDouble() * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+    }
+    const struct mallinfo2 info = mallinfo2();   // all arenas
+    m.liveHeap = double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    return m;
 }
 
 void pump(int ms)
@@ -52,8 +69,7 @@ void pump(int ms)
     }
 }
 
-template <typename Condition>
-bool pumpUntil(Condition condition, int ms)
+bool pumpUntil(const std::function<bool()>& condition, int ms)
 {
     QDeadlineTimer deadline(ms);
     while (!condition()) {
@@ -79,8 +95,9 @@ QByteArray jpeg(int index)
     return bytes;
 }
 
-// Serves a picture for every GET of /p/<n>.jpg on the loopback interface; each
-// connection goes away once answered, so the server itself keeps nothing.
+// Serves a picture for every GET of /<folder>/<n>.jpg on the loopback
+// interface; each connection goes away once answered, so the server itself
+// keeps nothing.
 class PictureServer {
 public:
     explicit PictureServer(QList<QByteArray> bodies) : m_bodies(std::move(bodies))
@@ -120,6 +137,183 @@ private:
     QHash<QTcpSocket*, QByteArray> m_pending;
 };
 
+void storePosts(const PictureServer& server, const QString& country, int posts, bool pictures)
+{
+    int picture = 0;
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    for (int i = 0; i < posts; ++i) {
+        const QString id = QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0'));
+        cloud::ValueMap post;
+        QStringList photos;
+        for (int k = 0; pictures && k <= i % 3; ++k)
+            photos << server.url(QStringLiteral("/p/%1.jpg").arg(picture++));
+        post.insert(QStringLiteral("description"), QStringLiteral("post %1").arg(i));
+        post.insert(QStringLiteral("uid"), QStringLiteral("author"));
+        post.insert(QStringLiteral("likes"), cloud::ValueList{});
+        post.insert(QStringLiteral("save"), cloud::ValueList{});
+        post.insert(QStringLiteral("username"), QStringLiteral("author"));
+        post.insert(QStringLiteral("postId"), id);
+        post.insert(QStringLiteral("datePublished"), cloud::Value::fromDateTime(start.addSecs(-i)));
+        post.insert(QStringLiteral("photosUrl"), cloud::Value(photos));
+        post.insert(QStringLiteral("country"), country);
+        post.insert(QStringLiteral("type"), QStringLiteral("طالب ثانية باك"));
+        cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).doc(id).set(post));
+    }
+}
+
+// Two promoted courses, one of each plan, with their pictures on the server.
+void storeCourses(const PictureServer& server)
+{
+    for (int i = 0; i < 2; ++i) {
+        const QString id = QStringLiteral("course%1").arg(i);
+        cloud::ValueMap course;
+        course.insert(QStringLiteral("tutorialID"), id);
+        course.insert(QStringLiteral("creatorUid"), QStringLiteral("teacher%1").arg(i));
+        course.insert(QStringLiteral("teacher"), QStringLiteral("teacher %1").arg(i));
+        course.insert(QStringLiteral("description"), QStringLiteral("course %1").arg(i));
+        course.insert(QStringLiteral("photoUrls"), cloud::Value(QStringList{server.url(QStringLiteral("/c/%1.jpg").arg(i))}));
+        course.insert(QStringLiteral("impressions"), cloud::Value(qint64(0)));
+        cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("tutorials")).doc(id).set(course));
+        (i == 0 ? globalTutorialsP : globalTutorialsS).append(course);
+    }
+}
+
+// What a list run reports.
+struct Run {
+    int posts = 0;
+    int pages = 0;
+    int builtRows = 0;
+    Memory first;
+    Memory last;
+    double postsOwnData = 0;   // MB
+};
+
+// The list's handles the scrolling needs.
+struct ListUnderTest {
+    QWidget* widget = nullptr;
+    toolkit::LazyListView* view = nullptr;
+    std::function<bool()> ready;        // the first page is shown
+    std::function<bool()> loading;
+    std::function<bool()> hasCursor;
+    std::function<QList<cloud::ValueMap>()> posts;
+    std::function<void()> onScroll;
+    std::function<void()> refresh;
+};
+
+QCoro::Task<cloud::QuerySnapshot> nothingFound(cloud::Query)
+{
+    co_return cloud::QuerySnapshot{};
+}
+
+// Scrolls down a viewport at a time, as a reader would, so every row is built
+// once, until the list has no further page.
+bool scrollToEnd(const ListUnderTest& list)
+{
+    toolkit::LazyListView* view = list.view;
+    while (list.hasCursor()) {
+        view->layoutNow();
+        while (view->scrollOffset() < view->maxScrollOffset() - 200) {
+            view->setScrollOffset(view->scrollOffset() + view->viewport()->height());
+            pump(5);
+        }
+        view->setScrollOffset(view->maxScrollOffset());
+        if (!pumpUntil([&list] { return !list.loading(); }, 20000))
+            return false;
+        if (!list.hasCursor())
+            break;
+        if (view->scrollOffset() >= view->maxScrollOffset() && !list.loading())
+            list.onScroll();
+    }
+    return true;
+}
+
+int runList(const QString& which, int posts, bool pictures)
+{
+    QList<QByteArray> bodies;
+    for (int i = 0; i < 8; ++i)
+        bodies << jpeg(i);
+    PictureServer server(bodies);
+
+    testing_support::TempProject project;
+    const auto cloudApp = project.makeDefaultApp();
+    const bool algerian = which == QLatin1String("dz");
+    storePosts(server, algerian ? QStringLiteral("DZ") : QStringLiteral("MA"), posts, pictures);
+    if (algerian) {
+        storeCourses(server);
+        squareAdAvailable = videoAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
+    }
+
+    QWidget window;
+    window.resize(480, 900);   // narrow
+    ListUnderTest list;
+    int pages = 0;
+    if (algerian) {
+        auto* dz = new InfiniteScrollListViewDZ(QStringLiteral("DZ"), QStringLiteral("reader"), QStringLiteral("reader"),
+                                                QStringLiteral("طالب ثانية باك"), QStringLiteral("رياضيات"), QString(),
+                                                &window);
+        QObject::connect(dz, &InfiniteScrollListViewDZ::pageFinished, dz, [&pages] { ++pages; });
+        list = {dz,
+                dz->list(),
+                [dz] { return dz->bodyShown() && !dz->posts().isEmpty() && !dz->isLoading(); },
+                [dz] { return dz->isLoading(); },
+                [dz] { return dz->hasCursor(); },
+                [dz] { return dz->posts(); },
+                [dz] { dz->onScroll(); },
+                [dz] {
+                    InfiniteScrollListViewDZ::setPageReader(nothingFound);
+                    dz->refresh();
+                }};
+    } else {
+        auto* ma = new InfiniteScrollListViewMA(&window);
+        QObject::connect(ma, &InfiniteScrollListView::pageFinished, ma, [&pages] { ++pages; });
+        list = {ma,
+                ma->list(),
+                [ma] { return !ma->posts().isEmpty() && !ma->isLoading(); },
+                [ma] { return ma->isLoading(); },
+                [ma] { return ma->hasCursor(); },
+                [ma] { return ma->posts(); },
+                [ma] { ma->onScroll(); },
+                [ma] {
+                    InfiniteScrollListView::setPageReader(nothingFound);
+                    ma->refresh();
+                }};
+    }
+    list.widget->setGeometry(window.rect());
+    window.show();
+    if (!pumpUntil(list.ready, 20000)) {
+        std::fprintf(stderr, "the first page did not load\n");
+        return 1;
+    }
+    pump(500);   // its pictures
+    Run run;
+    run.first = memoryNow();
+    const int firstPages = pages;
+    if (!scrollToEnd(list)) {
+        std::fprintf(stderr, "a page did not load\n");
+        return 1;
+    }
+    pump(500);
+    run.last = memoryNow();
+    run.posts = int(list.posts().size());
+    run.pages = pages - firstPages;
+    run.builtRows = int(list.view->builtRows().size());
+
+    // What the loaded posts themselves take: a copy keeps them while the list
+    // lets go of them and of its rows (a refresh that finds nothing), then the
+    // copy goes too.
+    QList<cloud::ValueMap> held = list.posts();
+    list.refresh();
+    pumpUntil([&list] { return !list.loading(); }, 20000);
+    pump(300);
+    const Memory withPostsOnly = memoryNow();
+    held = {};
+    run.postsOwnData = withPostsOnly.liveHeap - memoryNow().liveHeap;
+    // One line for the parent process.
+    std::printf("figures %d %d %d %.1f %.1f %.1f %.1f %.2f\n", run.posts, run.pages, run.builtRows, run.first.resident,
+                run.last.resident, run.first.liveHeap, run.last.liveHeap, run.postsOwnData);
+    return run.posts == posts ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -130,84 +324,50 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     int posts = 1000;
     bool pictures = true;
+    QString which;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--posts") && i + 1 < args.size())
             posts = args[i + 1].toInt();
+        if (args[i] == QLatin1String("--list") && i + 1 < args.size())
+            which = args[i + 1];
         if (args[i] == QLatin1String("--memory-cache-mb") && i + 1 < args.size())
             toolkit::ImageLoader::instance().setMemoryCacheBytes(args[i + 1].toLongLong() * 1024 * 1024);
         if (args[i] == QLatin1String("--no-pictures"))
             pictures = false;   // the same run without pictures, to tell their share
     }
+    if (!which.isEmpty())
+        return runList(which, posts, pictures);
 
-    // A handful of different picture bodies behind as many addresses as the posts need.
-    QList<QByteArray> bodies;
-    for (int i = 0; i < 8; ++i)
-        bodies << jpeg(i);
-    PictureServer server(bodies);
-
-    testing_support::TempProject project;
-    const auto cloudApp = project.makeDefaultApp();
-    int picture = 0;
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < posts; ++i) {
-        cloud::ValueMap post;
-        QStringList photos;
-        for (int k = 0; pictures && k <= i % 3; ++k)
-            photos << server.url(QStringLiteral("/p/%1.jpg").arg(picture++));
-        post.insert(QStringLiteral("description"), QStringLiteral("post %1").arg(i));
-        post.insert(QStringLiteral("uid"), QStringLiteral("author"));
-        post.insert(QStringLiteral("likes"), cloud::ValueList{});
-        post.insert(QStringLiteral("save"), cloud::ValueList{});
-        post.insert(QStringLiteral("username"), QStringLiteral("author"));
-        post.insert(QStringLiteral("postId"), QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')));
-        post.insert(QStringLiteral("datePublished"), cloud::Value::fromDateTime(start.addSecs(-i)));
-        post.insert(QStringLiteral("photosUrl"), cloud::Value(photos));
-        post.insert(QStringLiteral("country"), QStringLiteral("MA"));
-        post.insert(QStringLiteral("type"), QStringLiteral("طالب ثانية باك"));
-        cloud::blockingWait(cloud::firestore()
-                                ->collection(QStringLiteral("posts"))
-                                .doc(QStringLiteral("p%1").arg(i, 5, 10, QLatin1Char('0')))
-                                .set(post));
-    }
-
-    QWidget window;
-    window.resize(480, 900);
-    auto* list = new InfiniteScrollListViewMA(&window);
-    list->setGeometry(window.rect());
-    window.show();
-    if (!pumpUntil([list] { return !list->posts().isEmpty() && !list->isLoading(); }, 20000)) {
-        std::fprintf(stderr, "the first page did not load\n");
-        return 1;
-    }
-    pump(500);   // its pictures
-    const double first = residentMegabytes();
-
-    toolkit::LazyListView* view = list->list();
-    int pages = 0;
-    QObject::connect(list, &InfiniteScrollListView::pageFinished, list, [&pages] { ++pages; });
-    while (list->hasCursor()) {
-        view->layoutNow();
-        // Scrolled down a viewport at a time, as a reader would, so every row is built once.
-        while (view->scrollOffset() < view->maxScrollOffset() - 200) {
-            view->setScrollOffset(view->scrollOffset() + view->viewport()->height());
-            pump(5);
+    // Each list in a fresh process, so neither inherits what the other left.
+    std::printf("%-10s %6s %6s %5s | %-31s | %-31s | %s\n", "list", "posts", "pages", "rows",
+                "resident MB first -> last", "live heap MB first -> last", "posts' own data MB");
+    bool ok = true;
+    for (const QString& list : {QStringLiteral("ma"), QStringLiteral("dz")}) {
+        QProcess child;
+        QStringList childArgs = args.mid(1);
+        childArgs << QStringLiteral("--list") << list;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), childArgs);
+        child.waitForFinished(-1);
+        const QByteArray out = child.readAllStandardOutput();
+        QList<QByteArray> f;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("figures "))
+                f = line.split(' ');
+        const char* name = list == QLatin1String("ma") ? "Moroccan" : "Algerian";
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || f.size() != 9) {
+            std::printf("%-10s failed (exit %d)\n%s", name, child.exitCode(), out.constData());
+            ok = false;
+            continue;
         }
-        view->setScrollOffset(view->maxScrollOffset());
-        if (!pumpUntil([list] { return !list->isLoading(); }, 20000)) {
-            std::fprintf(stderr, "a page did not load\n");
-            return 1;
-        }
-        if (!list->hasCursor())
-            break;
-        if (view->scrollOffset() >= view->maxScrollOffset() && !list->isLoading())
-            list->onScroll();
+        const double first = f[4].toDouble();
+        const double last = f[5].toDouble();
+        const double heapFirst = f[6].toDouble();
+        const double heapLast = f[7].toDouble();
+        std::printf("%-10s %6d %6d %5d | %6.1f -> %6.1f (%+6.1f %%)      | %6.1f -> %6.1f (%+6.1f %%)      | %.2f\n",
+                    name, f[1].toInt(), f[2].toInt(), f[3].toInt(), first, last, (last - first) * 100.0 / first,
+                    heapFirst, heapLast, (heapLast - heapFirst) * 100.0 / heapFirst, f[8].toDouble());
     }
-    pump(500);
-    const double last = residentMegabytes();
-    std::printf("posts %d, further pages %d, rows built at the end %lld\n", int(list->posts().size()), pages,
-                static_cast<long long>(view->builtRows().size()));
-    std::printf("resident memory after the first page: %.1f MB\n", first);
-    std::printf("resident memory after the last page:  %.1f MB (%+.1f %%)\n", last, (last - first) * 100.0 / first);
-    return list->posts().size() == posts ? 0 : 1;
+    return ok ? 0 : 1;
 }

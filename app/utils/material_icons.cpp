@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -62,9 +63,8 @@ QString materialIconFamily()
     return family;
 }
 
-QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size)
+static QIcon drawMaterialIcon(MaterialIcon icon, const QColor& colour, int size, qreal ratio)
 {
-    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
@@ -81,4 +81,32 @@ QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size)
     painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
     painter.end();
     return QIcon(pixmap);
+}
+
+QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size)
+{
+    const qreal ratio = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    const QString key =
+        QStringLiteral("material/%1/%2/%3/%4").arg(int(icon)).arg(colour.rgba()).arg(size).arg(ratio);
+    return sharedIcon(key, [icon, colour, size, ratio] { return drawMaterialIcon(icon, colour, size, ratio); });
+}
+
+QIcon sharedIcon(const QString& key, const std::function<QIcon()>& draw)
+{
+    static QHash<QString, QIcon>* icons = nullptr;
+    if (!icons) {
+        icons = new QHash<QString, QIcon>;
+        // Pixmaps go before the application they belong to.
+        qAddPostRoutine([] {
+            delete icons;
+            icons = nullptr;
+        });
+    }
+    if (const auto it = icons->constFind(key); it != icons->constEnd())
+        return *it;
+    if (icons->size() >= 512)
+        icons->clear();   // only colours that never repeat come this far
+    const QIcon icon = draw();
+    icons->insert(key, icon);
+    return icon;
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QIcon>
 #include <QString>
+#include <functional>
 
 enum class MaterialIcon {
     Home,
@@ -30,3 +31,10 @@ QChar materialIconGlyph(MaterialIcon icon);
 QString materialIconFamily();
 
 QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size = 24);
+
+// The icon `draw` makes, drawn once per `key` and shared from then on. Styles
+// keep the sizes they paint of an icon in QPixmapCache under that icon's own
+// identity, so an icon drawn anew for every widget leaves a new set of copies
+// behind each time (until the cache's 10 MB are full); a shared icon reuses
+// them. Holds a few hundred keys at most; released when the application ends.
+QIcon sharedIcon(const QString& key, const std::function<QIcon()>& draw);

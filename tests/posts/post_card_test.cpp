@@ -10,9 +10,11 @@
 #include "cloud/firestore/firestore.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
+#include "utils/material_icons.h"
 #include "widgets/follow_button.h"
 #include "widgets/like_button.h"
 #include "widgets/post_card.h"
+#include "widgets/post_icons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -89,6 +91,61 @@ protected:
         return label ? label->text() : QStringLiteral("<none>");
     }
 };
+
+// Styles keep the sizes they paint of an icon in QPixmapCache under that
+// icon's identity: an icon drawn anew for each widget leaves a new set of
+// copies behind per widget, which is how a feed scrolled through a thousand
+// posts filled the cache's 10 MB. The same request gives the same icon; any
+// other request gives another one.
+TEST(SharedIcons, SameRequestSameIconAnyDifferenceAnother)
+{
+    const QColor grey(0x61, 0x61, 0x61);
+    const struct {
+        const char* what;
+        QIcon a;
+        QIcon b;
+        bool same;
+    } cases[] = {
+        {"post icon asked twice", post_icons::icon(post_icons::MoreVert, grey), post_icons::icon(post_icons::MoreVert, grey),
+         true},
+        {"post icon, other glyph", post_icons::icon(post_icons::MoreVert, grey),
+         post_icons::icon(post_icons::Favorite, grey), false},
+        {"post icon, other colour", post_icons::icon(post_icons::MoreVert, grey),
+         post_icons::icon(post_icons::MoreVert, Qt::red), false},
+        {"post icon, other size", post_icons::icon(post_icons::MoreVert, grey),
+         post_icons::icon(post_icons::MoreVert, grey, 26), false},
+        {"material icon asked twice", materialIcon(MaterialIcon::Home, grey), materialIcon(MaterialIcon::Home, grey), true},
+        {"material icon, other icon", materialIcon(MaterialIcon::Home, grey), materialIcon(MaterialIcon::Book, grey),
+         false},
+        {"material icon, other colour", materialIcon(MaterialIcon::Home, grey), materialIcon(MaterialIcon::Home, Qt::red),
+         false},
+        {"material icon, other size", materialIcon(MaterialIcon::Home, grey), materialIcon(MaterialIcon::Home, grey, 28),
+         false},
+        {"material and post icon of one glyph", materialIcon(MaterialIcon::Notifications, grey),
+         post_icons::icon(post_icons::Notifications, grey), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_FALSE(c.a.isNull());
+        EXPECT_EQ(c.a.cacheKey() == c.b.cacheKey(), c.same);
+    }
+}
+
+TEST_F(PostCardTest, CardsShareTheirButtonIcons)
+{
+    cloud::ValueMap post = posts_test::postMap(PostSpec{});
+    const auto iconKeys = [](PostCard* card) {
+        QList<qint64> keys;
+        for (QToolButton* button : card->findChildren<QToolButton*>())
+            if (!button->icon().isNull())
+                keys << button->icon().cacheKey();
+        return keys;
+    };
+    const QList<qint64> first = iconKeys(show(post));
+    const QList<qint64> second = iconKeys(show(post));
+    EXPECT_GE(first.size(), 4) << "menu, comment, like and save";
+    EXPECT_EQ(first, second);
+}
 
 TEST_F(PostCardTest, AMapLackingKeysDrawsEmptyValues)
 {
