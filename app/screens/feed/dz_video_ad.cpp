@@ -30,6 +30,7 @@
 #include <QTextBoundaryFinder>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 #include <optional>
@@ -65,6 +66,7 @@ public:
         connect(media, &QMediaPlayer::errorOccurred, this,
                 [this](QMediaPlayer::Error, const QString& message) { settle(message); });
         connect(media, &QMediaPlayer::metaDataChanged, this, &DzAdPlayer::videoSizeChanged);
+        connect(media, &QMediaPlayer::tracksChanged, this, &DzAdPlayer::videoSizeChanged);
     }
 
     void load(const QUrl& source) override { m_player->setSource(source); }
@@ -76,11 +78,20 @@ public:
         auto* view = new QVideoWidget;
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_player->setOutput(view);
+        m_view = view;
+        connect(view->videoSink(), &QVideoSink::videoSizeChanged, this, &DzAdPlayer::videoSizeChanged);
         return view;
     }
     QSize videoSize() const override
     {
-        return m_player->mediaPlayer()->metaData().value(QMediaMetaData::Resolution).toSize();
+        const QMediaPlayer* media = m_player->mediaPlayer();
+        QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
+        const QList<QMediaMetaData> tracks = media->videoTracks();
+        if (!size.isValid() && !tracks.isEmpty())
+            size = tracks.first().value(QMediaMetaData::Resolution).toSize();
+        if (!size.isValid() && m_view)
+            size = m_view->videoSink()->videoSize();
+        return size.isValid() && !size.isEmpty() ? size : QSize();
     }
 
 private:
@@ -96,6 +107,7 @@ private:
     }
 
     VideoPlayer* m_player;
+    QPointer<QVideoWidget> m_view;
     bool m_settled = false;
 };
 
