@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
+#include "widgets/local_player_page.h"
 
 #include <nimbel/services.h>
 
@@ -56,6 +57,7 @@ QCoro::Task<> VideoWebView::initialize()
     if (!page)
         throw WebViewError(QStringLiteral("unavailable"), QStringLiteral("No web engine is available on this system."));
     m_page = page;
+    m_service = service;
     layout()->addWidget(page);
     connect(page, SIGNAL(loadFinished(bool)), this, SLOT(onLoadFinished(bool)));
     co_return;
@@ -63,6 +65,24 @@ QCoro::Task<> VideoWebView::initialize()
 
 QCoro::Task<> VideoWebView::loadUrl(QString address)
 {
+    m_address = address;
+    if (const std::optional<local_player::Page> local = local_player::pageFor(address)) {
+        if (!m_page)
+            throw WebViewError(QStringLiteral("not-initialized"), QStringLiteral("The web view is not initialised."));
+        bool shown = false;
+        if (m_service)
+            QMetaObject::invokeMethod(m_service, "setHtml", Qt::DirectConnection, Q_RETURN_ARG(bool, shown),
+                                      Q_ARG(QWidget*, m_page), Q_ARG(QString, local->html),
+                                      Q_ARG(QUrl, local->baseUrl));
+        if (!shown)
+            throw WebViewError(QStringLiteral("unavailable"), QStringLiteral("The web view cannot show the player page."));
+        const std::optional<bool> ok = co_await qCoro(this, &VideoWebView::loadDone, std::chrono::seconds(60));
+        if (!ok)
+            throw WebViewError(QStringLiteral("timeout"), QStringLiteral("The page did not load in time: ") + address);
+        if (!*ok)
+            throw WebViewError(QStringLiteral("load-failed"), QStringLiteral("The page could not be loaded: ") + address);
+        co_return;
+    }
     const QUrl url(address);
     if (!isAllowedAddress(url))
         throw WebViewError(QStringLiteral("refused-address"), QStringLiteral("The address is not allowed: ") + address);

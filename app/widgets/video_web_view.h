@@ -5,8 +5,11 @@
 // a web engine in this build) initialising fails with the code "unavailable".
 //
 // Only http(s) addresses with a host and file addresses inside the local
-// project are loaded; any other fails with the code "refused-address".
+// project are loaded; any other fails with the code "refused-address". A player
+// address of the local project's video library shows as a generated page that
+// plays the stored video (see local_player_page.h).
 #include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QWidget>
@@ -29,6 +32,8 @@ public:
 
     static bool isAllowedAddress(const QUrl& url);
     QWidget* page() const { return m_page; }
+    // The address last given to loadUrl.
+    QString address() const { return m_address; }
 
 Q_SIGNALS:
     void loadDone(bool ok);
@@ -38,4 +43,6 @@ private Q_SLOTS:
 
 private:
     QWidget* m_page = nullptr;
+    QPointer<QObject> m_service;
+    QString m_address;
 };

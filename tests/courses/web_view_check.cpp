@@ -6,10 +6,15 @@
 
 #include "screens/tutorials/lesson_screen.h"
 #include "widgets/video_web_view.h"
+#include "cloud/app.h"
+#include "cloud/core/uuid.h"
+#include "cloud/video/local_video_library.h"
 
 #include <nimbel/services.h>
 #include <web_view/web_view_service.h>
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
 
@@ -68,6 +73,27 @@ TEST_F(WebView, RefusedAndUnreachableAddressesFailWithTheirCodes)
         }
         EXPECT_EQ(code, QString::fromLatin1(c.code));
     }
+}
+
+// A local project's player address shows as the page playing the stored file.
+TEST_F(WebView, ALocalPlayerAddressShowsItsPlayerPage)
+{
+    if (!service.isAvailable())
+        GTEST_SKIP() << "built without the web engine";
+    const auto library = std::dynamic_pointer_cast<cloud::video::LocalVideoLibrary>(
+        cloud::video::openVideoLibrary(cloud::settings()));
+    ASSERT_NE(library, nullptr);
+    const QString id = cloud::uuidV4();
+    QDir().mkpath(library->videosDir());
+    QFile video(library->videoFile(id));
+    ASSERT_TRUE(video.open(QIODevice::WriteOnly));
+    video.write("frames");
+    video.close();
+    auto* page = new LessonScreen(Lesson{QStringLiteral("الدرس 2"), library->playerAddress(id)});
+    QSignalSpy ready(page, &LessonScreen::webViewReady);
+    nav->push(page);
+    ASSERT_TRUE(WaitFor([&] { return ready.count() == 1 || !page->isLoading(); }, 60000));
+    EXPECT_TRUE(page->isReady());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "screens/feed/post_screen.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
+#include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
 
 #include <QComboBox>
@@ -160,4 +161,45 @@ TEST_F(DzComposerTest, PhotoAddresses)
     EXPECT_EQ(currentPhotoUrl, first);
     for (const cloud::ValueMap& p : storedPosts())
         EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), first);
+}
+
+// A failed upload ends the publication with its text and keeps the form: text,
+// subject and the picked files, ready for another try.
+TEST_F(DzComposerTest, FailedUploadKeepsTheForm)
+{
+    const struct {
+        const char* name;
+        QStringList pictures;
+        QStringList pdfs;
+    } cases[] = {
+        {"a picture file that is gone", {scratch.filePath(QStringLiteral("gone.png"))}, {}},
+        {"a PDF file that is gone", {}, {scratch.filePath(QStringLiteral("gone.pdf"))}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        toolkit::clearSnackBarHistory();
+        PostScreen* screen = open();
+        picker.pictures = c.pictures;
+        picker.pdfs = c.pdfs;
+        screen->pickImages();
+        screen->pickPDFs();
+        settle();
+        screen->subjectBox()->setCurrentIndex(3);
+        screen->textField()->setPlainText(QStringLiteral("سؤال"));
+        QSignalSpy finished(screen, &EditionPostScreen::publishFinished);
+        screen->publishButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 15000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(toolkit::snackBarHistory().size(), 1);
+        EXPECT_FALSE(screen->isPublishing());
+        EXPECT_TRUE(screen->publishButton()->isEnabled());
+        EXPECT_TRUE(screen->pictureButton()->isEnabled());
+        EXPECT_EQ(screen->textField()->toPlainText(), QStringLiteral("سؤال"));
+        EXPECT_EQ(screen->selectedSubject(), QStringLiteral("علوم"));
+        EXPECT_EQ(screen->pickedImages(), c.pictures);
+        EXPECT_EQ(screen->pickedPdfs(), c.pdfs);
+        EXPECT_TRUE(storedPosts().isEmpty());
+        nav->pop();
+        settle();
+    }
 }

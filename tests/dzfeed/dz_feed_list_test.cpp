@@ -1,5 +1,7 @@
+#include "dz_list_scroll.h"
 #include "posts_support.h"
 #include "wait_for.h"
+#include "../teachers/failing_store.h"
 
 #include "cloud/app.h"
 #include "cloud/core/error.h"
@@ -388,6 +390,100 @@ TEST_F(DzListTest, FeedScreenBarByWidthAndItsButtons)
         settle();
     }
     following1.clear();
+}
+
+// After a failed read of the user's fields, a tap shows the failure and
+// neither the refusal nor the composer; the next tap reads again, and only a
+// read that says banned or three warnings refuses.
+TEST_F(DzListTest, PromptAfterAFailedModerationRead)
+{
+    struct Case {
+        const char* name;
+        cloud::Value banned, warnings;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"then banned", true, qint64(0), true},
+        {"then three warnings", false, qint64(3), true},
+        {"then two warnings", false, qint64(2), false},
+    };
+    storePosts(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        posts_test::storeUser(viewer, QStringLiteral("DZ"));
+        setModeration(c.banned, c.warnings);
+        toolkit::clearSnackBarHistory();
+        const int depth = nav->depth();
+        InfiniteScrollListViewDZ* list = nullptr;
+        {
+            teacherstest::ScopedFailingStore failing;
+            failing.store->failReads = true;
+            list = openList(false);
+            ASSERT_TRUE(WaitFor([&] { return list->bodyShown(); }));
+            QSignalSpy read(list, &InfiniteScrollListViewDZ::moderationFinished);
+            list->promptTapped();
+            ASSERT_TRUE(WaitFor([&] { return read.count() >= 1 && !toolkit::snackBarHistory().isEmpty(); }));
+            settle();
+            EXPECT_FALSE(list->moderation().has_value());
+            EXPECT_TRUE(toolkit::snackBarHistory().last().contains(QStringLiteral("The service is currently unavailable.")))
+                << toolkit::snackBarHistory().last().toStdString();
+            EXPECT_EQ(toolkit::dialogButton(list, QStringLiteral("حسنًا")), nullptr) << "a failed read is no refusal";
+            EXPECT_EQ(topAs<PostScreen>(), nullptr) << "posting stays refused meanwhile";
+
+            // The store answers again.
+            failing.store->failReads = false;
+            list->promptTapped();
+            ASSERT_TRUE(WaitFor([&] { return list->moderation().has_value(); }));
+            settle();
+            QPushButton* ok = toolkit::dialogButton(list, QStringLiteral("حسنًا"));
+            EXPECT_EQ(ok != nullptr, c.refused);
+            EXPECT_EQ(topAs<PostScreen>() != nullptr, !c.refused);
+            if (ok)
+                ok->click();
+            settle();
+        }
+        for (int i = 0; i < 4 && nav->depth() > depth; ++i) {
+            nav->pop();
+            settle();
+        }
+    }
+}
+
+// The promotion is counted when more than half of its picture shows: not at
+// exactly half, once at one pixel more, and not again.
+TEST_F(DzListTest, PromotionCountedJustOverHalfVisibleOnly)
+{
+    cloud::ValueMap course;
+    course.insert(QStringLiteral("tutorialID"), QStringLiteral("c1"));
+    course.insert(QStringLiteral("teacher"), QStringLiteral("T"));
+    course.insert(QStringLiteral("impressions"), qint64(0));
+    cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/c1")).set(course));
+    globalTutorialsP.append(course);
+    storePosts(40);
+    window->resize(500, 700);
+    settle();
+    InfiniteScrollListViewDZ* list = openList();
+    ASSERT_EQ(list->layout().items[14].kind, dz_feed::ItemKind::Promotion);
+    toolkit::LazyListView* view = list->list();
+    const QString media = QStringLiteral("promotionMedia:14");
+    auto impressions = [] {
+        return posts_test::readDocument(QStringLiteral("tutorials/c1")).value(QStringLiteral("impressions")).toInt();
+    };
+
+    QWidget* picture = dz_testing::showBottomOf(view, 14, media, 0);
+    ASSERT_NE(picture, nullptr);
+    ASSERT_EQ(picture->height() % 2, 0);
+    settle();
+    dz_testing::showBottomOf(view, 14, media, picture->height() / 2);
+    settle();
+    EXPECT_FALSE(list->promoImpressionCounted()) << "exactly half";
+    dz_testing::showBottomOf(view, 14, media, picture->height() / 2 + 1);
+    ASSERT_TRUE(WaitFor([&] { return list->promoImpressionCounted() && impressions() == 1; }));
+    for (int visible : {0, picture->height(), 0, picture->height() / 2 + 1}) {
+        dz_testing::showBottomOf(view, 14, media, visible);
+        settle();
+    }
+    EXPECT_EQ(impressions(), 1);
 }
 
 #include "dz_feed_list_test.moc"

@@ -10,6 +10,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
+#include "screens/feed/dz_video_ad.h"
 #include "screens/feed/post_screen.h"
 #include "screens/profile/profile_screen.h"
 #include "toolkit/dialogs.h"
@@ -213,6 +214,10 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     initTutorialList();
     if (auto manager = sharedAdManager())
         velnor::spawn(manager->preloadAdsVideos(), QStringLiteral("Error preloading ads"));
+    // The video ad takes what cachedAds holds now; a refresh keeps it.
+    m_videoAd = new DzVideoAd(sharedAdManager(), this);
+    connect(m_videoAd, &DzVideoAd::settled, this, &InfiniteScrollListViewDZ::videoAdSettled);
+    m_videoAd->loadFromCache(cachedAds);
     m_wide = windowWidth(this) >= 600;
     followWidth();
     loadPosts();
@@ -295,6 +300,13 @@ void InfiniteScrollListViewDZ::countViews(const QStringList& ids)
         };
         velnor::spawn(count(m_store, id, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
     }
+}
+
+void InfiniteScrollListViewDZ::videoAdSettled()
+{
+    for (int i = 0; i < m_layout.items.size(); ++i)
+        if (m_layout.items[i].kind == dz_feed::ItemKind::VideoAd)
+            m_list->rebuildRow(i);
 }
 
 void InfiniteScrollListViewDZ::readModeration()
@@ -499,7 +511,10 @@ QWidget* InfiniteScrollListViewDZ::buildRow(int index)
     case dz_feed::ItemKind::SquareAd:
         return buildSquareAd(index);
     case dz_feed::ItemKind::VideoAd:
-        // Shown only once a player is ready; none is here yet.
+        // Shown only once its player is ready; an empty item until then, and
+        // for good when there is no video or the player failed.
+        if (m_videoAd && m_videoAd->isReady())
+            return m_videoAd->buildCard(windowWidth(this));
         return emptyRow(QStringLiteral("videoAdSlot"));
     case dz_feed::ItemKind::Promotion:
         return buildPromotion(index);

@@ -25,6 +25,7 @@ namespace toolkit {
 class LazyListView;
 }
 class PostAdContainer;
+class DzVideoAd;
 class QStackedWidget;
 
 class InfiniteScrollListViewDZ : public QWidget {
@@ -57,6 +58,8 @@ public:
     void setShowSquareAdFirst(bool first);
     bool promoImpressionCounted() const { return m_promoCounted; }
     const QList<cloud::ValueMap>& promoList() const { return m_promoList; }
+    // The video ad of the ad slots (see dz_video_ad.h).
+    DzVideoAd* videoAd() const { return m_videoAd; }
 
     void loadPosts();
     void loadMorePosts();
@@ -96,6 +99,7 @@ private:
     QWidget* emptyRow(const QString& name);
     void initTutorialList();
     void countViews(const QStringList& ids);
+    void videoAdSettled();
 
     QString m_countryCode;
     QString m_uid;
@@ -122,6 +126,7 @@ private:
     bool m_firstPromoIsPriority = true;
     dz_feed::PromoPicker m_promoPicker;
     bool m_promoCounted = false;
+    DzVideoAd* m_videoAd = nullptr;
 
     bool m_wide = false;
     bool m_announcementDone = false;

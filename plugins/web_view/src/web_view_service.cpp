@@ -39,3 +39,19 @@ QWidget* WebViewService::createView(QWidget* parent)
     return nullptr;
 #endif
 }
+
+bool WebViewService::setHtml(QWidget* view, const QString& html, const QUrl& baseUrl)
+{
+#ifdef VELNOR_WITH_WEBENGINE
+    auto* page = qobject_cast<QWebEngineView*>(view);
+    if (!page)
+        return false;
+    page->setHtml(html, baseUrl);
+    return true;
+#else
+    Q_UNUSED(view);
+    Q_UNUSED(html);
+    Q_UNUSED(baseUrl);
+    return false;
+#endif
+}

@@ -9,6 +9,7 @@
 // engine's sandbox is turned off (QTWEBENGINE_DISABLE_SANDBOX=1), which the
 // engine requires there.
 #include <QObject>
+#include <QUrl>
 
 class QWidget;
 
@@ -22,4 +23,8 @@ public:
     Q_INVOKABLE bool isAvailable() const;
     // A new view inside `parent`, or nullptr when unavailable.
     Q_INVOKABLE QWidget* createView(QWidget* parent);
+    // Shows `html` in a view made by createView, as a page at `baseUrl` (whose
+    // files it may then load); loadFinished(bool) follows. False for any other
+    // widget.
+    Q_INVOKABLE bool setHtml(QWidget* view, const QString& html, const QUrl& baseUrl);
 };
