@@ -14,6 +14,7 @@
 #include "toolkit/image_loader.h"
 #include "toolkit/navigator.h"
 #include "utils/app_themes.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 #include "utils/plugin_image_picker.h"
 #include "utils/utils.h"

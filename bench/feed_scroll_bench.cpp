@@ -17,6 +17,7 @@
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/lazy_list_view.h"
+#include "toolkit/network_image.h"
 #include "utils/global_variables.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -79,6 +81,19 @@ bool pumpUntil(const std::function<bool()>& condition, int ms)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return true;
+}
+
+// Lets the pictures of the rows that are built finish loading, so that both
+// readings see the shown rows with their pictures.
+void settlePictures(toolkit::LazyListView* view)
+{
+    pumpUntil([view] {
+        const auto images = view->viewport()->findChildren<toolkit::NetworkImage*>();
+        return std::none_of(images.begin(), images.end(), [](const toolkit::NetworkImage* image) {
+            return image->state() == toolkit::NetworkImage::State::Loading;
+        });
+    }, 10000);
+    pump(200);
 }
 
 QByteArray jpeg(int index)
@@ -284,7 +299,7 @@ int runList(const QString& which, int posts, bool pictures)
         std::fprintf(stderr, "the first page did not load\n");
         return 1;
     }
-    pump(500);   // its pictures
+    settlePictures(list.view);
     Run run;
     run.first = memoryNow();
     const int firstPages = pages;
@@ -292,7 +307,7 @@ int runList(const QString& which, int posts, bool pictures)
         std::fprintf(stderr, "a page did not load\n");
         return 1;
     }
-    pump(500);
+    settlePictures(list.view);
     run.last = memoryNow();
     run.posts = int(list.posts().size());
     run.pages = pages - firstPages;

@@ -313,9 +313,13 @@ void CropView::resizeEvent(QResizeEvent* event)
         m_shown = QPixmap();
         return;
     }
-    const QSize size = pictureArea().size().toSize();
-    if (m_shown.size() != size && !size.isEmpty())
+    // Drawn at the screen's own resolution, so a high-density display shows it sharp.
+    const double dpr = devicePixelRatioF();
+    const QSize size = (pictureArea().size() * dpr).toSize();
+    if (m_shown.size() != size && !size.isEmpty()) {
         m_shown = QPixmap::fromImage(m_picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+        m_shown.setDevicePixelRatio(dpr);
+    }
 }
 
 void CropView::paintEvent(QPaintEvent*)

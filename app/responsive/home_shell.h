@@ -9,7 +9,7 @@
 // user's document arrived later.
 #include "resources/usage_analytics.h"
 #include "responsive/version_gate.h"
-#include "utils/page_lists.h"
+#include "responsive/page_lists.h"
 
 #include <QCoro/QCoroTask>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 // A slot of a shell's page view that creates its page the first time it is
 // shown, so that pages the user never visits load nothing.
-#include "utils/page_lists.h"
+#include "responsive/page_lists.h"
 
 #include <QPointer>
 #include <QWidget>

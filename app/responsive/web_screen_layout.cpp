@@ -6,6 +6,7 @@
 #include "responsive/web_drawer.h"
 #include "toolkit/scaffold.h"
 #include "toolkit/theme.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 
 #include <QStackedLayout>

@@ -7,6 +7,7 @@
 #include "screens/signup/country_signup_screen.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 #include "utils/utils.h"
 #include "widgets/app_logo.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The signed-in user's main profile values and the lists that every screen
 // reads without a store query. They live for the whole run; the fetchUserDATA
-// variants fill them from users/{uid}, and clearSessionValues() empties them
+// variants (resources/session_data.h) fill them from users/{uid}, and clearSessionValues() empties them
 // when the user signs out, so that nothing of one account reaches the next.
 #include "cloud/core/value.h"
 
@@ -60,20 +60,6 @@ extern bool videoAdAvailable;
 std::shared_ptr<AdManager> adManager();
 // Retires the manager and drops cachedAds and the flags now.
 void resetAdManager();
-
-// Start-up variant: never fails towards its caller; missing keys take defaults;
-// leaves currentYear alone.
-QCoro::Task<> fetchUserDATA();
-
-// The strict variant shared by the login page, the last sign-up step and the
-// wide shell: every key required with its type, read in order; the first fault
-// ends the reading (values assigned before it stay) and is logged as
-// failureLine + error when failureLine is not empty. Throws when nobody is
-// signed in.
-QCoro::Task<> fetchUserDATAStrict(QString failureLine);
-
-// Fills the promoted-course lists; never fails towards its caller.
-QCoro::Task<> fetchTutorialsSeparately();
 
 // Empties the profile values, the follow lists and the user's lists.
 void clearSessionValues();

@@ -1,3 +1,4 @@
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 
 #include "temp_project.h"

@@ -7,7 +7,7 @@
 #include "responsive/mobile_screen_layout.h"
 #include "responsive/web_screen_layout.h"
 #include "utils/global_variables.h"
-#include "utils/page_lists.h"
+#include "responsive/page_lists.h"
 
 #include <QLabel>
 #include <QToolButton>

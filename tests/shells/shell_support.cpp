@@ -2,6 +2,7 @@
 
 #include "wait_for.h"
 
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 
 namespace shells_test {

@@ -7,6 +7,7 @@
 #include "screens/tutorials/tutorial_detail_screen.h"
 #include "toolkit/crop_view.h"
 #include "toolkit/fonts.h"
+#include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
 
@@ -17,6 +18,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 using testing_support::AppFixture;
 
@@ -90,6 +94,14 @@ TEST_F(EditorScreenshots, EditorAndCropPage)
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         save("course_editor_end" + suffix);
         scroll->verticalScrollBar()->setValue(0);
+
+        // A refused price: the message at the bottom of the page.
+        editor->priceField()->selectAll();
+        editor->priceField()->insert(QStringLiteral("-5"));
+        QTest::mouseClick(editor->saveButton(), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([] { return !toolkit::snackBarHistory().isEmpty(); }));
+        save("course_editor_refused" + suffix);
+        toolkit::clearSnackBarHistory();
 
         window->resize(420, 720);
         save("course_editor_narrow" + suffix);

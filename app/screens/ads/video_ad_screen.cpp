@@ -1,7 +1,7 @@
 #include "screens/ads/video_ad_screen.h"
 
+#include "cloud/app.h"
 #include "cloud/firestore/firestore.h"
-#include "cloud/firestore/local/local_firestore.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
@@ -38,16 +38,17 @@ constexpr int kCountdownStart = 20;
 const QString kVideo = QStringLiteral("video");
 
 // The campaign's address is played only when it is a web address, or a file
-// of the local project (the local back end's file store).
-bool playableAddress(const QString& address, const std::shared_ptr<cloud::Firestore>& store, QString* why)
+// of the local project (the local back end's file store) of the default app.
+bool playableAddress(const QString& address, QString* why)
 {
     const QUrl url(address, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
         return true;
     if (url.isValid() && url.isLocalFile()) {
-        if (auto* local = dynamic_cast<cloud::local::LocalFirestore*>(store.get())) {
-            const QString project = QFileInfo(local->projectDir()).canonicalFilePath();
+        const cloud::Settings settings = cloud::hasDefaultApp() ? cloud::settings() : cloud::Settings();
+        if (settings.backend == QLatin1String("local") && !settings.projectDir.isEmpty()) {
+            const QString project = QFileInfo(settings.projectDir).canonicalFilePath();
             const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
             if (!project.isEmpty() && file.startsWith(project + QLatin1Char('/')))
                 return true;
@@ -234,7 +235,7 @@ void VideoAdScreen::chosen(const Choice& choice)
 void VideoAdScreen::startPlayer()
 {
     QString why;
-    if (!playableAddress(m_videoAddress, m_manager->store(), &why)) {
+    if (!playableAddress(m_videoAddress, &why)) {
         velnor::logLine(QStringLiteral("Windows video player initialization error: ") + why);
         goToNextScreen();
         return;

@@ -3,13 +3,13 @@
 #include "common/spawn.h"
 #include "resources/auth_methods.h"
 #include "responsive/responsive_layout.h"
-#include "screens/signup/personal_signup_screen.h"
 #include "toolkit/progress_indicator.h"
 #include "screens/signup/signup_choices.h"
 #include "screens/signup/signup_widgets.h"
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "toolkit/theme.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 #include "utils/utils.h"
 #include "widgets/text_field_input.h"
@@ -162,7 +162,7 @@ QCoro::Task<> EmailphoneSignUp::signUpUser()
         showSnackBar(this, QStringLiteral("il faut ajouter un nom d'utilisateur"));
         co_return;
     }
-    if (PersonalSignupScreen::containsNumbers(name)) {
+    if (signup::containsNumbers(name)) {
         showSnackBar(this, QStringLiteral("Le nom d'utilisateur ne doit contenir que des lettres"));
         co_return;
     }

@@ -52,8 +52,7 @@ PersonalSignupScreen::PersonalSignupScreen(QString country, QString wilaya)
 
 bool PersonalSignupScreen::containsNumbers(const QString& text)
 {
-    static const QRegularExpression digit(QStringLiteral("[0-9]"));
-    return digit.match(text).hasMatch();
+    return signup::containsNumbers(text);
 }
 
 void PersonalSignupScreen::buildForm()

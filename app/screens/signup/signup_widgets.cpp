@@ -4,6 +4,7 @@
 
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -54,6 +55,12 @@ QScrollArea* makeFormBody(QVBoxLayout** column)
     area->setWidget(page);
     *column = layout;
     return area;
+}
+
+bool containsNumbers(const QString& text)
+{
+    static const QRegularExpression digit(QStringLiteral("[0-9]"));
+    return digit.match(text).hasMatch();
 }
 
 } // namespace signup

@@ -16,4 +16,8 @@ QPushButton* makeOutlinedButton(const QString& text, QWidget* parent = nullptr);
 // wide, centred; rows are added to `column`.
 QScrollArea* makeFormBody(QVBoxLayout** column);
 
+// True when the text holds a decimal digit 0 to 9 (other digit forms, such
+// as Arabic-Indic digits, do not count). Names may not hold one.
+bool containsNumbers(const QString& text);
+
 } // namespace signup

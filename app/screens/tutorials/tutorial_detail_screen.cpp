@@ -379,7 +379,7 @@ QCoro::Task<> TutorialDetailScreen::updateFirstPhoto()
                 co_return;
             toolkit::Navigator* nav = toolkit::Navigator::of(this);
             if (!nav)
-                co_return;
+                throw std::runtime_error("the editor is not on a page stack");
             auto cropping = nav->pushForResult(new CropScreen(bytes));
             const QVariant cropped = co_await std::move(cropping);
             if (!self)

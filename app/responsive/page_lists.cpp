@@ -1,4 +1,4 @@
-#include "utils/page_lists.h"
+#include "responsive/page_lists.h"
 
 #include "cloud/app.h"
 #include "cloud/core/error.h"

@@ -1,0 +1,208 @@
+#include "resources/session_data.h"
+
+#include "cloud/app.h"
+#include "cloud/core/error.h"
+#include "common/log.h"
+#include "common/spawn.h"
+#include "utils/global_variables.h"
+
+#include <optional>
+
+namespace {
+
+QStringList textList(const cloud::Value& v)
+{
+    QStringList list;
+    for (const cloud::Value& e : v.asList())
+        list.append(e.asText());
+    return list;
+}
+
+// The value under key, or nullptr when it is missing or null.
+const cloud::Value* present(const cloud::ValueMap& data, const QString& key)
+{
+    const cloud::Value* v = data.find(key);
+    return (v && !v->isNull()) ? v : nullptr;
+}
+
+QString textOr(const cloud::ValueMap& data, const QString& key)
+{
+    const cloud::Value* v = present(data, key);
+    return v ? v->asText() : QString();
+}
+
+QStringList listOr(const cloud::ValueMap& data, const QString& key)
+{
+    const cloud::Value* v = present(data, key);
+    return v ? textList(*v) : QStringList();
+}
+
+void boolOr(const cloud::ValueMap& data, const QString& key)
+{
+    if (const cloud::Value* v = present(data, key))
+        (void)v->asBool();
+}
+
+// The strict reading: the key must be present and of the given kind.
+const cloud::Value& required(const cloud::ValueMap& data, const QString& key, cloud::Value::Type type)
+{
+    const cloud::Value* v = data.find(key);
+    if (!v || v->type() != type)
+        throw cloud::TypeError(QStringLiteral("'%1' is %2, not %3")
+                                   .arg(key, v ? QString::fromLatin1(v->typeName()) : QStringLiteral("missing"),
+                                        QString::fromLatin1(cloud::Value::typeName(type)))
+                                   .toStdString());
+    return *v;
+}
+
+bool isMember(const cloud::ValueMap& course, const QString& uid)
+{
+    const cloud::Value* members = course.find(QStringLiteral("members"));
+    if (!members || !members->isList())
+        return false;
+    for (const cloud::Value& m : members->asList())
+        if (m.isMap() && m.asMap().value(QStringLiteral("uid")).toString() == uid)
+            return true;
+    return false;
+}
+
+QCoro::Task<> fillPromoted(QString plan, int target, QList<cloud::ValueMap>* list, QString uid)
+{
+    auto tutorials = cloud::firestore()->collection(QStringLiteral("tutorials"));
+    std::optional<cloud::DocumentSnapshot> last;
+    while (list->size() < target) {
+        cloud::Query query = tutorials.where(QStringLiteral("type"), QStringLiteral("=="), plan)
+                                 .where(QStringLiteral("accepted"), QStringLiteral("=="), true)
+                                 .where(QStringLiteral("active"), QStringLiteral("=="), true)
+                                 .orderBy(QStringLiteral("impressions"))
+                                 .limit(target - list->size());
+        if (last)
+            query = query.startAfter(*last);
+        const cloud::QuerySnapshot page = co_await query.get();
+        if (page.isEmpty())
+            break;
+        for (const cloud::DocumentSnapshot& doc : page.docs())
+            if (!isMember(doc.data(), uid))
+                list->append(doc.data());
+        last = page.docs().last();
+    }
+}
+
+QString describe(const QList<cloud::ValueMap>& list)
+{
+    QStringList parts;
+    for (const cloud::ValueMap& m : list)
+        parts.append(m.value(QStringLiteral("tutorialID")).toString());
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+QCoro::Task<cloud::DocumentSnapshot> currentUserDoc()
+{
+    const auto user = cloud::auth()->currentUser();
+    if (!user)
+        throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
+    const QString uid = user->uid;
+    setUserid(uid);
+    cloud::DocumentSnapshot snap = co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).get();
+    co_return snap;
+}
+
+QCoro::Task<> fetchUserDATA()
+{
+    try {
+        if (!cloud::auth()->currentUser()) {
+            velnor::logLine(QStringLiteral("No user is currently signed in."));
+            co_return;
+        }
+        const cloud::DocumentSnapshot snap = co_await currentUserDoc();
+        if (!snap.exists()) {
+            velnor::logLine(QStringLiteral("User document does not exist."));
+            co_return;
+        }
+        const cloud::ValueMap& d = snap.data();
+        currentUsername = textOr(d, QStringLiteral("username"));
+        textOr(d, QStringLiteral("bio"));
+        currentCountry = textOr(d, QStringLiteral("country"));
+        listOr(d, QStringLiteral("createdRooms"));
+        textOr(d, QStringLiteral("email"));
+        followers1 = listOr(d, QStringLiteral("followers"));
+        following1 = listOr(d, QStringLiteral("following"));
+        boolOr(d, QStringLiteral("hasAds"));
+        listOr(d, QStringLiteral("joinedRooms"));
+        currentMaterialTeacher = textOr(d, QStringLiteral("materialTeacher"));
+        currentPhotoUrl = textOr(d, QStringLiteral("photoUrl"));
+        currentSpeciality = textOr(d, QStringLiteral("studentspeciality"));
+        textOr(d, QStringLiteral("subscriptionType"));
+        textOr(d, QStringLiteral("subscriptionType2"));
+        boolOr(d, QStringLiteral("teacher"));
+        currentType = textOr(d, QStringLiteral("type"));
+        textOr(d, QStringLiteral("uid"));
+        boolOr(d, QStringLiteral("verified"));
+        currentWilaya = textOr(d, QStringLiteral("wilaya"));
+        textOr(d, QStringLiteral("token"));
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
+    }
+}
+
+QCoro::Task<> fetchUserDATAStrict(QString failureLine)
+{
+    if (!cloud::auth()->currentUser())
+        throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
+    try {
+        const cloud::DocumentSnapshot snap = co_await currentUserDoc();
+        if (!snap.exists())
+            co_return;
+        using T = cloud::Value::Type;
+        const cloud::ValueMap& d = snap.data();
+        currentUsername = required(d, QStringLiteral("username"), T::Text).asText();
+        required(d, QStringLiteral("bio"), T::Text);
+        currentCountry = required(d, QStringLiteral("country"), T::Text).asText();
+        required(d, QStringLiteral("createdRooms"), T::List);
+        required(d, QStringLiteral("email"), T::Text);
+        followers1 = textList(required(d, QStringLiteral("followers"), T::List));
+        following1 = textList(required(d, QStringLiteral("following"), T::List));
+        required(d, QStringLiteral("hasAds"), T::Boolean);
+        required(d, QStringLiteral("joinedRooms"), T::List);
+        currentMaterialTeacher = required(d, QStringLiteral("materialTeacher"), T::Text).asText();
+        currentPhotoUrl = required(d, QStringLiteral("photoUrl"), T::Text).asText();
+        currentSpeciality = required(d, QStringLiteral("studentspeciality"), T::Text).asText();
+        required(d, QStringLiteral("subscriptionType"), T::Text);
+        required(d, QStringLiteral("subscriptionType2"), T::Text);
+        required(d, QStringLiteral("teacher"), T::Boolean);
+        currentType = required(d, QStringLiteral("type"), T::Text).asText();
+        required(d, QStringLiteral("uid"), T::Text);
+        currentUsername = required(d, QStringLiteral("username"), T::Text).asText();
+        required(d, QStringLiteral("verified"), T::Boolean);
+        currentYear = required(d, QStringLiteral("year"), T::Integer).asInt();
+        currentWilaya = required(d, QStringLiteral("wilaya"), T::Text).asText();
+        required(d, QStringLiteral("token"), T::Text);
+        required(d, QStringLiteral("credit"), T::Integer);
+    } catch (...) {
+        if (!failureLine.isEmpty())
+            velnor::logLine(failureLine + velnor::currentExceptionText());
+    }
+}
+
+QCoro::Task<> fetchTutorialsSeparately()
+{
+    try {
+        const auto user = cloud::auth()->currentUser();
+        if (!user) {
+            velnor::logLine(QStringLiteral("No user is signed in"));
+            co_return;
+        }
+        globalTutorialsP.clear();
+        globalTutorialsS.clear();
+        co_await fillPromoted(QStringLiteral("نظام الاولوية"), 5, &globalTutorialsP, user->uid);
+        co_await fillPromoted(QStringLiteral("نظام الامتياز"), 3, &globalTutorialsS, user->uid);
+        velnor::logLine(QStringLiteral("Priority tutorials count: ") + QString::number(globalTutorialsP.size()));
+        velnor::logLine(QStringLiteral("Privilege tutorials count: ") + QString::number(globalTutorialsS.size()));
+        velnor::logLine(describe(globalTutorialsP));
+        velnor::logLine(describe(globalTutorialsS));
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error fetching tutorials: ") + velnor::currentExceptionText());
+    }
+}

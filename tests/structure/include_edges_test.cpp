@@ -1,0 +1,81 @@
+#include "include_edges.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+QString describe(const QList<IncludeEdge>& edges)
+{
+    QString text;
+    for (const IncludeEdge& e : edges)
+        text += QStringLiteral("%1:%2 includes %3 (%4)\n").arg(e.file).arg(e.line).arg(e.include, e.rule);
+    return text;
+}
+
+} // namespace
+
+TEST(IncludeEdges, SourceTreeKeepsItsLayers)
+{
+    const QSet<QString> widgets = qtWidgetHeaders();
+    ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found";
+    const QList<IncludeEdge> edges = forbiddenIncludeEdges(QStringLiteral(VELNOR_SOURCE_DIR), widgets);
+    EXPECT_TRUE(edges.isEmpty()) << describe(edges).toStdString();
+}
+
+// Each file of a small tree holds one include; the scan must name exactly the
+// forbidden ones, with their rule.
+TEST(IncludeEdges, EachForbiddenEdgeIsFound)
+{
+    struct Case {
+        const char* file;
+        const char* line;
+        const char* rule; // empty when allowed
+    };
+    const Case cases[] = {
+        {"toolkit/a.cpp", "#include \"screens/login_screen.h\"", "toolkit -> app"},
+        {"toolkit/b.h", "#include \"utils/global_variables.h\"", "toolkit -> app"},
+        {"toolkit/c.cpp", "#include \"toolkit/navigator.h\"", ""},
+        {"toolkit/d.cpp", "#include \"common/log.h\"", ""},
+        {"cloud/a.cpp", "#include \"toolkit/image_loader.h\"", "cloud -> toolkit/app"},
+        {"cloud/b/c.cpp", "#  include \"resources/auth_methods.h\"", "cloud -> toolkit/app"},
+        {"cloud/d.cpp", "#include <QLabel>", "cloud -> Qt Widgets"},
+        {"cloud/e.cpp", "#include <QtWidgets/QWidget>", "cloud -> Qt Widgets"},
+        {"cloud/f.cpp", "#include <QNetworkReply>", ""},
+        {"cloud/g.cpp", "#include \"cloud/local/sqlite.h\"", ""},
+        {"app/utils/a.cpp", "#include \"screens/feed/feed_screen.h\"", "app/utils -> app/screens"},
+        {"app/utils/b.cpp", "#include \"widgets/app_logo.h\"", ""},
+        {"app/screens/a.cpp", "#include \"cloud/firestore/local/local_firestore.h\"", "app -> cloud local back end"},
+        {"app/resources/b.cpp", "#include \"cloud/local/project_db.h\"", "app -> cloud local back end"},
+        {"app/resources/c.cpp", "#include \"cloud/firestore/firestore.h\"", ""},
+        {"app/screens/d.cpp", "#include \"screens/feed/feed_screen.h\"", ""},
+        {"app/widgets/e.h", "// #include would be \"screens/x.h\"", ""},
+        {"host/a.cpp", "#include \"screens/login_screen.h\"", ""},
+    };
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    for (const Case& c : cases) {
+        const QString path = root.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#pragma once\n\n");
+        f.write(c.line);
+        f.write("\n");
+    }
+    const QList<IncludeEdge> edges =
+        forbiddenIncludeEdges(root.path(), {QStringLiteral("QWidget"), QStringLiteral("QLabel")});
+    for (const Case& c : cases) {
+        QStringList rules;
+        for (const IncludeEdge& e : edges)
+            if (e.file == QLatin1String(c.file)) {
+                rules.append(e.rule);
+                EXPECT_EQ(e.line, 3) << c.file;
+            }
+        EXPECT_EQ(rules.join(QStringLiteral(", ")).toStdString(), std::string(c.rule)) << c.file << ": " << c.line;
+    }
+}
