@@ -385,8 +385,9 @@ TEST_F(Editor, CoverChangeCutsUploadsAndReplacesTheFirstAddress)
             const QString address = urls.first().asText();
             EXPECT_TRUE(address.startsWith(folder)) << address.toStdString();
             EXPECT_EQ(pictureSizeAt(address), QSize(350, 150)) << "the 7:3 cut was uploaded";
-            if (c.count == 2)
+            if (c.count == 2) {
                 EXPECT_EQ(urls[1], cloud::Value("https://cdn.example.net/b.jpg"));
+            }
             EXPECT_EQ(page->tutorial().value("photoUrls").toList(), urls);
         }
         // Nothing else of the course changed, and the fields wait to be saved.

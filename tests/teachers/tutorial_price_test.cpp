@@ -17,7 +17,8 @@ TEST(TutorialPrice, ReadsFiniteNonNegativeNumbersOnly)
     for (const auto& c : cases) {
         const std::optional<double> price = parseTutorialPrice(QString::fromUtf8(c.text));
         EXPECT_EQ(price, c.price) << '"' << c.text << '"';
-        if (price)
+        if (price) {
             EXPECT_FALSE(std::signbit(*price)) << c.text;
+        }
     }
 }
