@@ -14,9 +14,13 @@
 #include "screens/tutorials/success_screen.h"
 #include "screens/tutorials/teacher_pages.h"
 #include "screens/tutorials/tutorial_teacher_screen.h"
+#include "toolkit/clock.h"
 #include "toolkit/file_picker.h"
+#include "toolkit/fonts.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/snack_bar.h"
+#include "toolkit/theme.h"
+#include "utils/app_themes.h"
 #include "utils/global_variables.h"
 
 #include <QCheckBox>
@@ -27,6 +31,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QUrl>
 
@@ -569,4 +575,54 @@ TEST_F(CourseForm, AFailedItemStopsWithItsName)
         settle();
         cloud::blockingWait(cloud::auth()->signOut());
     }
+}
+
+// Pictures of the form for a person to look at: written only when
+// VELNOR_SHOTS_DIR names a folder.
+TEST_F(CourseForm, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
+    QDir().mkpath(folder);
+    toolkit::loadFonts();
+    toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
+    signIn("prof@example.com");
+    window->resize(900, 1600);
+    AddTutorialScreen* form = open();
+    fillValid(form);
+    addLesson(form, "Limites", writeFile("l1.mp4", "x"));
+    form->fileNameField(0)->setText("Cours");
+    choosePdf(form, 0, writeFile("cours.pdf", "%PDF"));
+    form->priceField()->setText("-5");
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_form_top.png"));
+    auto* area = qobject_cast<QScrollArea*>(form->body());
+    area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_form_bottom.png"));
+
+    toolkit::FakeClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
+    toolkit::setClock(&clock);
+    double progress = 100;
+    nav->pushOverlay(new CourseUploadProgressDialog([&progress] { return progress; }), false);
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_upload_dialog.png"));
+    nav->pop();
+    settle();
+    toolkit::setClock(nullptr);
+    nav->push(new SuccessScreen);
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_success.png"));
+    nav->push(new AddTutorialScreenTemp);
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_service_information.png"));
+    toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_service_information_dark.png"));
+    nav->pop();
+    nav->pop();
+    settle(6);
+    window->grab().save(QDir(folder).filePath("course_form_dark.png"));
 }

@@ -245,7 +245,11 @@ QWidget* AddTutorialScreen::buildPictureCard()
     m_coverPreview->setObjectName(QStringLiteral("coverPreview"));
     m_coverPreview->setAlignment(Qt::AlignCenter);
     m_coverPreview->setMinimumHeight(40);
-    card->addChild(m_coverPreview);
+    auto* previewRow = new QWidget;
+    auto* previewLayout = new QHBoxLayout(previewRow);
+    previewLayout->setContentsMargins(0, 0, 0, 0);
+    previewLayout->addWidget(m_coverPreview, 0, Qt::AlignHCenter);
+    card->addChild(previewRow);
     m_coverButton = outlinedButton(QStringLiteral("اختيار صورة الصفحة"));
     m_coverButton->setObjectName(QStringLiteral("coverButton"));
     connect(m_coverButton, &QPushButton::clicked, this,

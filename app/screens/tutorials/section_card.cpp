@@ -9,7 +9,10 @@ SectionCard::SectionCard(const QString& title, const QList<QWidget*>& children, 
     setObjectName(QStringLiteral("sectionCard"));
     setStyleSheet(QStringLiteral(
         "#sectionCard { background: #1F2933; border-radius: 14px; }"
-        "#sectionCard QLabel, #sectionCard QCheckBox { color: #ECEFF1; background: transparent; }"));
+        "#sectionCard QLabel, #sectionCard QCheckBox { color: #ECEFF1; background: transparent; }"
+        "#sectionCard QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid #B0BEC5;"
+        " border-radius: 3px; background: #FFFFFF; }"
+        "#sectionCard QCheckBox::indicator:checked { background: #2196F3; border-color: #2196F3; }"));
     m_column = new QVBoxLayout(this);
     m_column->setContentsMargins(16, 14, 16, 16);
     m_column->setSpacing(10);
