@@ -436,8 +436,13 @@ TEST_F(CourseForm, PdfsOfTheSameNameKeepBothFiles)
         settle();
     }
     const cloud::QuerySnapshot saved = courses();
-    for (const cloud::DocumentSnapshot& doc : saved.docs())
-        links << Tutorial::fromMap(doc.data()).files.value(0).link;
+    for (const cloud::DocumentSnapshot& doc : saved.docs()) {
+        const Tutorial course = Tutorial::fromMap(doc.data());
+        links << course.files.value(0).link;
+        // A free course: both shares 0.
+        EXPECT_EQ(doc.data().value("platformShare"), cloud::Value(0.0));
+        EXPECT_EQ(doc.data().value("teacherShare"), cloud::Value(0.0));
+    }
     ASSERT_EQ(links.size(), 2);
     EXPECT_NE(links[0], links[1]);
     QStringList contents;
@@ -503,6 +508,8 @@ TEST_F(CourseForm, EachLessonIsCreatedThenUploadedToTheVideoLibrary)
     const QString flags = "?autoplay=true&loop=false&muted=false&preload=true&responsive=true";
     EXPECT_EQ(course.introVideo, "https://player.example.net/embed/12345/vid-1" + flags);
     EXPECT_EQ(course.lessons.value(1).link, "https://player.example.net/embed/12345/vid-2" + flags);
+    // File entry 0 left empty is neither saved nor reported.
+    EXPECT_TRUE(course.files.isEmpty());
 }
 
 // The first item that fails stops the submission: the dialog closes, the
