@@ -1,6 +1,8 @@
 // The course creation form driven as a teacher would: the checks that stop a
 // submission before anything is uploaded, a submission into the local
 // project and against a loopback video library, and a failure at each item.
+#include "failing_store.h"
+
 #include "app_fixture.h"
 #include "http_test_server.h"
 #include "wait_for.h"
@@ -632,4 +634,22 @@ TEST_F(CourseForm, Screenshots)
     nav->pop();
     settle(6);
     window->grab().save(QDir(folder).filePath("course_form_dark.png"));
+}
+
+// A save the store refuses ends like a failed upload: its text in one line,
+// the form kept, no course.
+TEST_F(CourseForm, AFailedSaveKeepsTheForm)
+{
+    signIn("prof@example.com");
+    AddTutorialScreen* form = open();
+    fillValid(form);
+    teacherstest::ScopedFailingStore failing;
+    failing.store->failWrites = true;
+    submit(form);
+    EXPECT_EQ(nav->top(), form);
+    EXPECT_EQ(form->progressDialog(), nullptr);
+    EXPECT_EQ(toolkit::snackBarHistory().value(toolkit::snackBarHistory().size() - 1),
+              "تعذر حفظ الدورة: [firestore/unavailable] The service is currently unavailable.");
+    failing.store->failWrites = false;
+    EXPECT_EQ(courses().size(), 0);
 }
