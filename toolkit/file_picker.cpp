@@ -34,6 +34,27 @@ FilePicker*& injected()
 
 } // namespace
 
+QCoro::Task<std::optional<QString>> FilePicker::pickFile(QWidget* parent, SingleFileKind kind)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : QApplication::activeWindow());
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setNameFilter(fileKindFilter(kind));
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+    const int result = co_await qCoro(dialog.data(), &QFileDialog::finished);
+    if (!dialog || result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        co_return std::nullopt;
+    co_return dialog->selectedFiles().first();
+}
+
+QString fileKindFilter(SingleFileKind kind)
+{
+    return kind == SingleFileKind::Pdf ? QStringLiteral("PDF (*.pdf)")
+                                       : QStringLiteral("Videos (*.mp4 *.m4v *.mov *.mkv *.webm *.avi)");
+}
+
 QString fileKindFilter(FileKind kind)
 {
     return kind == FileKind::Pdfs ? QStringLiteral("PDF (*.pdf)")

@@ -11,6 +11,8 @@ class QWidget;
 namespace toolkit {
 
 enum class FileKind { Pictures, Pdfs };
+// One file of a kind: a video, or a PDF file.
+enum class SingleFileKind { Video, Pdf };
 
 class FilePicker {
 public:
@@ -18,10 +20,13 @@ public:
     // The chosen files' paths, or nullopt when the user cancelled. `parent` is
     // the window the question belongs to (may be null).
     virtual QCoro::Task<std::optional<QStringList>> pickFiles(QWidget* parent, FileKind kind) = 0;
+    // One file's path, or nullopt when the user cancelled. By default the file dialog asks.
+    virtual QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, SingleFileKind kind);
 };
 
 // The name filter of the file dialog for a kind of files.
 QString fileKindFilter(FileKind kind);
+QString fileKindFilter(SingleFileKind kind);
 
 // The picker in force.
 FilePicker& filePicker();

@@ -50,6 +50,19 @@ QCoro::Task<std::optional<QStringList>> PluginFilePicker::pickFiles(QWidget* par
     co_return paths;
 }
 
+QCoro::Task<std::optional<QString>> PluginFilePicker::pickFile(QWidget* parent, toolkit::SingleFileKind kind)
+{
+    QPointer<FileSelectorService> service = fileSelector();
+    if (!service)
+        co_return std::nullopt;
+    QCoro::Task<QString> choosing =
+        kind == toolkit::SingleFileKind::Pdf ? service->pickPdf(parent) : service->pickVideo(parent);
+    const QString path = co_await std::move(choosing);
+    if (path.isEmpty())
+        co_return std::nullopt;
+    co_return path;
+}
+
 bool installPluginFilePicker()
 {
     static PluginFilePicker picker;

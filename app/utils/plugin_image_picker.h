@@ -22,6 +22,8 @@ public:
     // The chosen files through the plug-in's service; nothing when the user
     // cancels or the service has gone away.
     QCoro::Task<std::optional<QStringList>> pickFiles(QWidget* parent, toolkit::FileKind kind) override;
+    // One video or PDF file through the plug-in's service.
+    QCoro::Task<std::optional<QString>> pickFile(QWidget* parent, toolkit::SingleFileKind kind) override;
 };
 
 // Puts the plug-in's file picker in force when its service is registered;

@@ -1,6 +1,8 @@
 #include "screens/tutorials/teacher_pages.h"
 
 #include "cloud/core/text_format.h"
+#include "screens/tutorials/add_tutorial_screen.h"
+#include "screens/tutorials/add_tutorial_screen_temp.h"
 #include "screens/tutorials/tutorial_detail_screen.h"
 
 #include <cmath>
@@ -52,8 +54,8 @@ QString joinTimeText(const cloud::Timestamp& time)
 
 int entryColumns(int windowWidth) { return std::max(1, windowWidth / 200); }
 
-QWidget* makeAddTutorialScreen() { return nullptr; }
-QWidget* makeAddTutorialScreenTemp() { return nullptr; }
+QWidget* makeAddTutorialScreen() { return new AddTutorialScreen; }
+QWidget* makeAddTutorialScreenTemp() { return new AddTutorialScreenTemp; }
 QWidget* makeTutorialDetailScreen(const cloud::ValueMap& tutorial) { return new TutorialDetailScreen(tutorial); }
 
 } // namespace teacher

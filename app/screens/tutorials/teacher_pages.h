@@ -30,8 +30,7 @@ QString joinTimeText(const cloud::Timestamp& time);
 int entryColumns(int windowWidth);
 
 // The pages of the course creation form, its service information page and the
-// course editor are built elsewhere; until they are, these give nullptr and the
-// entries that open them do nothing.
+// course editor.
 QWidget* makeAddTutorialScreen();
 QWidget* makeAddTutorialScreenTemp();
 QWidget* makeTutorialDetailScreen(const cloud::ValueMap& tutorial);

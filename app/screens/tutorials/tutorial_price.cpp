@@ -31,6 +31,24 @@ double TutorialFees::forPlan(const QString& label) const
     return course_plan::defaultFee(CoursePlan::Unknown);
 }
 
+TutorialFees readTutorialFees(const cloud::ValueMap& data, TutorialFees current)
+{
+    const std::pair<CoursePlan, double*> keys[] = {{CoursePlan::Normal, &current.normal},
+                                                   {CoursePlan::Priority, &current.priority},
+                                                   {CoursePlan::Excellence, &current.excellence}};
+    for (const auto& [plan, fee] : keys) {
+        const QString key = course_plan::feeKey(plan);
+        const cloud::Value* v = data.find(key);
+        const double read = (v && v->isNumber()) ? v->toDouble() : NAN;
+        if (std::isfinite(read) && read >= 0)
+            *fee = read;
+        else
+            velnor::logLine(QStringLiteral("Fee %1 missing or not a number in settings/tutorial; using %2")
+                                .arg(key, QString::number(*fee)));
+    }
+    return current;
+}
+
 QCoro::Task<TutorialFees> fetchTutorialFees()
 {
     TutorialFees fees;
@@ -41,20 +59,7 @@ QCoro::Task<TutorialFees> fetchTutorialFees()
             velnor::logLine(QStringLiteral("Document does not exist"));
             co_return fees;
         }
-        const cloud::ValueMap& data = snapshot.data();
-        const std::pair<CoursePlan, double*> keys[] = {{CoursePlan::Normal, &fees.normal},
-                                                       {CoursePlan::Priority, &fees.priority},
-                                                       {CoursePlan::Excellence, &fees.excellence}};
-        for (const auto& [plan, fee] : keys) {
-            const QString key = course_plan::feeKey(plan);
-            const cloud::Value* v = data.find(key);
-            const double read = (v && v->isNumber()) ? v->toDouble() : NAN;
-            if (std::isfinite(read))
-                *fee = read;
-            else
-                velnor::logLine(QStringLiteral("Fee %1 missing or not a number in settings/tutorial; using %2")
-                                    .arg(key, QString::number(*fee)));
-        }
+        fees = readTutorialFees(snapshot.data(), fees);
     } catch (...) {
         velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The money of a course as a teacher sets it: the price typed into a form, and
 // the platform's fee percentage of each plan from settings/tutorial.
+#include "cloud/core/value.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -19,7 +21,14 @@ struct TutorialFees {
 
     // The fee of the plan stored under this label; 5 for a label of no plan.
     double forPlan(const QString& label) const;
+    friend bool operator==(const TutorialFees&, const TutorialFees&) = default;
 };
+
+// The fees of the settings document's data: normalfees, priorityfees and
+// superiorfees, each read on its own as a finite number of 0 or more, whole or
+// real. A key that is missing or unusable keeps its value from `current` and is
+// logged ("Fee <key> missing or not a number in settings/tutorial; using <value>").
+TutorialFees readTutorialFees(const cloud::ValueMap& data, TutorialFees current = {});
 
 // Reads settings/tutorial once. Each of normalfees, priorityfees and
 // superiorfees is taken on its own when it holds a finite number, whole or

@@ -22,6 +22,23 @@ QString FileSelectorService::pdfFilter()
     return QStringLiteral("PDF (*.pdf)");
 }
 
+QString FileSelectorService::videoFilter()
+{
+    return QStringLiteral("Videos (*.mp4 *.m4v *.mov *.mkv *.webm *.avi)");
+}
+
+QCoro::Task<QString> FileSelectorService::pickVideo(QWidget* parent)
+{
+    const QStringList paths = co_await choose(parent, videoFilter(), false);
+    co_return paths.isEmpty() ? QString() : paths.first();
+}
+
+QCoro::Task<QString> FileSelectorService::pickPdf(QWidget* parent)
+{
+    const QStringList paths = co_await choose(parent, pdfFilter(), false);
+    co_return paths.isEmpty() ? QString() : paths.first();
+}
+
 QCoro::Task<QStringList> FileSelectorService::pickPictures(QWidget* parent)
 {
     co_return co_await choose(parent, pictureFilter(), true);

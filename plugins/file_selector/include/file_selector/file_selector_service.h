@@ -22,6 +22,9 @@ public:
     // the user cancels.
     QCoro::Task<QStringList> pickPictures(QWidget* parent);
     QCoro::Task<QStringList> pickPdfs(QWidget* parent);
+    // One video file, or one PDF file: its path, or an empty text when the user cancels.
+    QCoro::Task<QString> pickVideo(QWidget* parent);
+    QCoro::Task<QString> pickPdf(QWidget* parent);
     // Where to save a file, proposing `proposedName` in the user's pictures
     // folder: the chosen path, or an empty text when the user cancels.
     QCoro::Task<QString> chooseSaveLocation(QWidget* parent, QString proposedName);
@@ -29,6 +32,7 @@ public:
     static QString pictureFilter();
     static QString pictureOrPdfFilter();
     static QString pdfFilter();
+    static QString videoFilter();
 
 Q_SIGNALS:
     // A dialog was opened and waits for the user.
