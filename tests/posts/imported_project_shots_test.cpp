@@ -41,7 +41,9 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPdfView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -291,6 +293,10 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     ASSERT_TRUE(WaitFor([&] { return ready.count() == 1; }));
     EXPECT_TRUE(ready.first().first().toBool());
     save(QStringLiteral("08_pdf_pages"));
+    // Where the first page meets the second.
+    QScrollBar* scroll = pdf->view()->verticalScrollBar();
+    scroll->setValue((scroll->maximum() + scroll->pageStep()) / 3 - scroll->pageStep() / 2);
+    save(QStringLiteral("08b_pdf_pages_turn"));
     nav->pop();
     QFile::remove(PDFViewerScreen::localPath(pdfLink));
     liked->openImageFullScreen(liked->post().value(QStringLiteral("photosUrl")).toStringList(), 1);
