@@ -3,7 +3,9 @@
 // signed in as its accounts and driven through the real screens: pictures for
 // a person to look at, written only when VELNOR_SHOTS_DIR names a folder
 // (skipped otherwise). The view count of the teacher's posts and the
-// moderation's outcome are checked on the way.
+// moderation's outcome are checked on the way. In the fixture @STORAGE@ stands
+// for the project's file-store folder as a file address and @SERVER@ for the
+// loopback server's address.
 #include "posts_support.h"
 #include "wait_for.h"
 

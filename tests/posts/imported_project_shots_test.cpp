@@ -3,7 +3,9 @@
 // real screens: pictures for a person to look at, written only when
 // VELNOR_SHOTS_DIR names a folder (skipped otherwise). What can be checked on
 // the way (the published post after a pull, likes kept over a restart, the
-// notification's post) is checked.
+// notification's post) is checked. The fixture's @STORAGE@ stands for the
+// project's file-store folder as a file address; the test puts the pictures
+// and the PDF file there before the import.
 #include "posts_support.h"
 #include "wait_for.h"
 
@@ -257,7 +259,10 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     ASSERT_NE(liked, nullptr);
     liked->likeButton()->tap();
     EXPECT_TRUE(WaitFor([&] {
-        return posts_test::readDocument(QStringLiteral("posts/ma-1")).value(QStringLiteral("likes")).toStringList().contains(uid);
+        return posts_test::readDocument(QStringLiteral("posts/ma-1"))
+            .value(QStringLiteral("likes"))
+            .toStringList()
+            .contains(uid);
     }));
     window.reset();
     nav = nullptr;
