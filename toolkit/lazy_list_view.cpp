@@ -187,10 +187,15 @@ int LazyListView::indexAt(int y) const
     if (m_heights.empty())
         return -1;
     computeTops();
-    // The last row whose top is at or above y.
+    // The last row whose top is at or above y; rows of no height just before
+    // it share that top and count as there too, so they are built, shown (a
+    // row that fills only once shown, as an ad slot, can fill) and kept in
+    // place when they grow.
     auto it = std::upper_bound(m_tops.begin(), m_tops.end() - 1, qint64(y));
-    const int index = int(it - m_tops.begin()) - 1;
-    return std::clamp(index, 0, count() - 1);
+    int index = std::clamp(int(it - m_tops.begin()) - 1, 0, count() - 1);
+    while (index > 0 && m_heights[size_t(index - 1)] == 0)
+        --index;
+    return index;
 }
 
 int LazyListView::scrollOffset() const

@@ -119,17 +119,22 @@ void PostTextView::fill(const QColor& plainColor)
         for (const Piece& piece : p.pieces) {
             QTextCharFormat format;
             format.setFont(toolkit::rubikFont(15));
+            format.setForeground(plainColor);
             if (piece.kind == WordKind::Plain) {
-                format.setForeground(plainColor);
-            } else {
-                const QString word = piece.text.chopped(1);
-                format.setForeground(QColor(0x21, 0x96, 0xF3));
-                format.setFontUnderline(true);
-                format.setAnchor(true);
-                format.setAnchorHref((piece.kind == WordKind::WebLink ? kWebPrefix : kRoomPrefix) + word);
+                // Inserted as text: markup in it is shown as typed.
+                cursor.insertText(piece.text, format);
+                continue;
             }
-            // Inserted as text: markup in it is shown as typed.
-            cursor.insertText(piece.text, format);
+            // The link covers its word only: the space after it is plain, so
+            // the underline stops at the word's end.
+            const QString word = piece.text.chopped(1);
+            QTextCharFormat link = format;
+            link.setForeground(QColor(0x21, 0x96, 0xF3));
+            link.setFontUnderline(true);
+            link.setAnchor(true);
+            link.setAnchorHref((piece.kind == WordKind::WebLink ? kWebPrefix : kRoomPrefix) + word);
+            cursor.insertText(word, link);
+            cursor.insertText(piece.text.right(1), format);
         }
     }
 }

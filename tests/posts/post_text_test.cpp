@@ -98,8 +98,11 @@ TEST_F(PostTextWidget, TextIsShownAsTypedWithLinksOnlyOnAddressesAndRooms)
             const QTextCharFormat f = it.fragment().charFormat();
             anyBold = anyBold || f.fontWeight() > QFont::Normal;
             EXPECT_FALSE(f.isImageFormat());
-            if (f.isAnchor())
+            if (f.isAnchor()) {
                 anchors << f.anchorHref();
+                EXPECT_EQ(QStringLiteral("%1:%2").arg(f.anchorHref().at(0), it.fragment().text()), f.anchorHref())
+                    << "the link (and its underline) covers the word, not the space after it";
+            }
         }
     EXPECT_FALSE(anyBold);
     EXPECT_EQ(anchors, QStringList({"w:https://velnor.example", "r:1234567890123"}));

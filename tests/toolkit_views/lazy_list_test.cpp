@@ -30,6 +30,31 @@ QWidget* makeRow(int index, int height)
     return row;
 }
 
+// A row that takes no room until it is first shown, as an ad slot that
+// chooses its ad then.
+class EmptyUntilShown : public QWidget {
+public:
+    EmptyUntilShown()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_box = new QLabel(QStringLiteral("ad"));
+        m_box->setFixedHeight(100);
+        m_box->hide();
+        layout->addWidget(m_box);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QWidget::showEvent(event);
+        m_box->show();
+    }
+
+private:
+    QLabel* m_box;
+};
+
 void flushDeletes()
 {
     QCoreApplication::processEvents();
@@ -115,6 +140,29 @@ TEST_F(ListFixture, RowsAboveThatGrowLeaveTheShownRowInPlace)
     list.removeRow(12);
     list.layoutNow();
     EXPECT_EQ(list.rowWidget(12)->findChild<QLabel*>("box")->text(), "11");
+}
+
+TEST_F(ListFixture, RowsOfNoHeightAtTheTopAreShownSoTheyCanFill)
+{
+    for (const QSet<int>& empty : {QSet<int>{0}, QSet<int>{0, 1}}) {
+        SCOPED_TRACE(empty.size());
+        list.setBuilder([empty](int i) -> QWidget* {
+            if (empty.contains(i))
+                return new EmptyUntilShown;
+            return makeRow(i, 100);
+        });
+        list.reset();
+        list.setScrollOffset(0);
+        list.layoutNow();
+        ASSERT_TRUE(WaitFor([&] {
+            for (int i : empty)
+                if (!list.rowWidget(i) || list.rowWidget(i)->height() != 100)
+                    return false;
+            return true;
+        }));
+        EXPECT_EQ(list.rowWidget(0)->y(), 0);
+        EXPECT_EQ(list.rowTop(2), 200);
+    }
 }
 
 TEST_F(ListFixture, ScrollingReportsTheEndAndPullingRefreshes)

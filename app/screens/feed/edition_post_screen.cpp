@@ -28,6 +28,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTextDocument>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace {
@@ -171,6 +173,12 @@ EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString u
     m_text->setObjectName(QStringLiteral("postText"));
     m_text->setPlaceholderText(m_texts.hint);
     m_text->setLayoutDirection(m_texts.rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    // The widget's direction does not reach the text's own layout, whose
+    // alignment is not mirrored either: the text starts on the edition's side.
+    QTextOption option = m_text->document()->defaultTextOption();
+    option.setTextDirection(m_text->layoutDirection());
+    option.setAlignment(m_texts.rightToLeft ? Qt::AlignRight : Qt::AlignLeft);
+    m_text->document()->setDefaultTextOption(option);
     const int line = QFontMetrics(m_text->font()).lineSpacing();
     m_text->setFixedHeight(line * 4 + 16);
     column->addWidget(m_text);

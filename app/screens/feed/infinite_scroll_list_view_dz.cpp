@@ -592,7 +592,8 @@ QWidget* InfiniteScrollListViewDZ::buildPrompt()
     auto* text = new QLabel(QStringLiteral("عندك سؤال ؟ او ملف تريد مشاركته ؟"));
     text->setTextFormat(Qt::PlainText);
     text->setLayoutDirection(Qt::RightToLeft);
-    text->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Absolute: in a right-to-left label a plain AlignRight would mean the left.
+    text->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     cardLayout->addWidget(text);
     QPointer<InfiniteScrollListViewDZ> self(this);
     card->onTap = [self] {
@@ -716,7 +717,10 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
 
     auto* description = new post_text::PostTextView(course.value(QStringLiteral("description")).toString(), t.bodyLarge,
                                          post_text::Variant::FeedList);
-    column->addWidget(description);
+    auto* descriptionRow = new QHBoxLayout;
+    descriptionRow->setContentsMargins(10, 0, 10, 8);
+    descriptionRow->addWidget(description);
+    column->addLayout(descriptionRow);
 
     auto* media = new toolkit::NetworkImage;
     media->setObjectName(QStringLiteral("promotionMedia:") + QString::number(position));

@@ -1,0 +1,349 @@
+// The Algerian feed on a project loaded by the back office from
+// fixtures/dz_project.json (the campaigns' pictures served on loopback),
+// signed in as its accounts and driven through the real screens: pictures for
+// a person to look at, written only when VELNOR_SHOTS_DIR names a folder
+// (skipped otherwise). The view count of the teacher's posts and the
+// moderation's outcome are checked on the way. In the fixture @STORAGE@ stands
+// for the project's file-store folder as a file address and @SERVER@ for the
+// loopback server's address.
+#include "posts_support.h"
+#include "wait_for.h"
+
+#include "cloud/app.h"
+#include "cloud/storage/storage.h"
+#include "http_test_server.h"
+#include "resources/ad_manager.h"
+#include "screens/feed/feed_screen.h"
+#include "screens/feed/infinite_scroll_list_view_dz.h"
+#include "screens/feed/post_screen.h"
+#include "screens/feed/search_posts_screen.h"
+#include "toolkit/dialogs.h"
+#include "toolkit/file_picker.h"
+#include "toolkit/fonts.h"
+#include "toolkit/image_loader.h"
+#include "toolkit/lazy_list_view.h"
+#include "toolkit/theme.h"
+#include "utils/app_themes.h"
+#include "utils/global_variables.h"
+#include "widgets/post_card.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+
+namespace {
+
+class FakePicker : public toolkit::FilePicker {
+public:
+    QStringList pictures;
+    QStringList pdfs;
+    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
+    {
+        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
+    }
+};
+
+QByteArray pictureBytes(QSize size, const QColor& colour, const QString& caption, int fontSize = 48)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    p.setFont(toolkit::rubikFont(fontSize, QFont::Bold));
+    p.drawText(image.rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, caption);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray pdfBytes(const QString& title, int pages)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    QPainter p(&writer);
+    for (int i = 0; i < pages; ++i) {
+        if (i)
+            writer.newPage();
+        p.setFont(QFont(QStringLiteral("Sans"), 24));
+        p.drawText(600, 1200, QStringLiteral("%1 - %2").arg(title).arg(i + 1));
+    }
+    p.end();
+    return bytes;
+}
+
+QStringList idsOf(const InfiniteScrollListViewDZ* list)
+{
+    QStringList out;
+    for (const cloud::ValueMap& p : list->posts())
+        out << postText(p, QStringLiteral("postId"));
+    return out;
+}
+
+class DzImportedProjectShots : public testing_support::AppFixture {
+protected:
+    void SetUp() override
+    {
+        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
+        if (folder.isEmpty())
+            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
+        AppFixture::SetUp();
+        QDir().mkpath(folder);
+        toolkit::loadFonts();
+        toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
+        toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
+        resetAdManager();
+        globalTutorialsP.clear();
+        globalTutorialsS.clear();
+
+        // The campaigns' pictures on loopback; the posts' and courses' files in the project.
+        server.set(QStringLiteral("/banner.png"),
+                   {200, pictureBytes({1200, 200}, QColor(0x1E, 0x88, 0xE5), QStringLiteral("مدرسة الغد — سجل الآن"))});
+        server.set(QStringLiteral("/side.png"),
+                   {200, pictureBytes({400, 800}, QColor(0x8E, 0x24, 0xAA), QStringLiteral("أكاديمية النور\nدروس الدعم"))});
+        server.set(QStringLiteral("/square1.png"),
+                   {200, pictureBytes({600, 600}, QColor(0x43, 0xA0, 0x47), QStringLiteral("مكتبة النجاح"))});
+        server.set(QStringLiteral("/square2.png"),
+                   {200, pictureBytes({600, 600}, QColor(0xF4, 0x51, 0x1E), QStringLiteral("ملخصات الباك"))});
+        const auto storage = cloud::storage();
+        const struct {
+            const char* path;
+            QColor colour;
+            const char* caption;
+        } files[] = {
+            {"posts/fixture/photo1.png", QColor(0x3F, 0x51, 0xB5), "الصورة 1"},
+            {"posts/fixture/photo2.png", QColor(0xE9, 0x1E, 0x63), "الصورة 2"},
+            {"posts/fixture/photo3.png", QColor(0x00, 0x96, 0x88), "الصورة 3"},
+            {"tutorials/maths.png", QColor(0x37, 0x47, 0x4F), "دورة الرياضيات"},
+            {"tutorials/physics.png", QColor(0x6D, 0x4C, 0x41), "الفيزياء"},
+        };
+        for (const auto& f : files)
+            cloud::blockingWait(storage->ref(QString::fromLatin1(f.path))
+                                    .putData(pictureBytes({800, 500}, f.colour, QString::fromUtf8(f.caption), 56)));
+        cloud::blockingWait(storage->ref(QStringLiteral("posts/fixture/notes.pdf"))
+                                .putData(pdfBytes(QStringLiteral("Sujet de maths"), 2)));
+        QFile fixture(QStringLiteral(VELNOR_DZFEED_FIXTURES "/dz_project.json"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        QByteArray json = fixture.readAll();
+        json.replace("@STORAGE@", QUrl::fromLocalFile(project.path(QStringLiteral("storage"))).toString().toUtf8());
+        json.replace("@SERVER@", server.url(QString()).toUtf8());
+        project.load(json);
+
+        for (int i = 0; i < 2; ++i) {
+            QFile f(scratch.filePath(QStringLiteral("pick%1.png").arg(i)));
+            f.open(QIODevice::WriteOnly);
+            f.write(pictureBytes({800, 500}, i ? QColor(0xFF, 0x98, 0x00) : QColor(0x67, 0x3A, 0xB7),
+                                 QStringLiteral("صورة جديدة %1").arg(i + 1), 56));
+        }
+        QFile pdf(scratch.filePath(QStringLiteral("pick.pdf")));
+        pdf.open(QIODevice::WriteOnly);
+        pdf.write(pdfBytes(QStringLiteral("Fiche de chimie"), 2));
+    }
+    void TearDown() override
+    {
+        if (folder.isEmpty())
+            return;
+        window.reset();
+        settle();
+        resetAdManager();
+        globalTutorialsP.clear();
+        globalTutorialsS.clear();
+        AppFixture::TearDown();
+    }
+
+    // Signs in as the fixture's account and does what start-up does for the
+    // feed: the profile values, the promoted courses and the ad selection.
+    QString signInAs(const QString& email)
+    {
+        if (cloud::auth()->currentUser())
+            cloud::blockingWait(cloud::auth()->signOut());
+        clearSessionValues();
+        const auto cred = cloud::blockingWait(cloud::auth()->signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+        cloud::blockingWait(fetchUserDATA());
+        cloud::blockingWait(fetchTutorialsSeparately());
+        cloud::blockingWait(adManager()->initialize());
+        return cred.user.uid;
+    }
+    FeedScreen* openFeed(const QString& uid)
+    {
+        auto* feed = new FeedScreen(QStringLiteral("DZ"), uid, currentUsername, currentType, currentSpeciality,
+                                    currentPhotoUrl);
+        nav->push(feed);
+        InfiniteScrollListViewDZ* list = feed->list();
+        EXPECT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown() && list->moderation(); }));
+        list->setShowSquareAdFirst(true);
+        settle(6);
+        return feed;
+    }
+    void save(const QString& name)
+    {
+        settle(6);
+        ProcessEventsFor(400);
+        settle(3);
+        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+    // Scrolls the list so that the row named `name` (or holding the card of
+    // `postId`) stands at the top; false when no such row was built.
+    static bool scrollToRow(InfiniteScrollListViewDZ* list, const std::function<bool(QWidget*)>& matches)
+    {
+        toolkit::LazyListView* view = list->list();
+        for (int i = 0; i < view->count(); ++i) {
+            view->setScrollOffset(view->rowTop(i));
+            view->layoutNow();
+            settle();
+            if (QWidget* row = view->rowWidget(i); row && matches(row)) {
+                view->setScrollOffset(std::max(0, view->rowTop(i) - 8));
+                view->layoutNow();
+                return true;
+            }
+        }
+        return false;
+    }
+    static bool isPostRow(QWidget* row, const QString& postId)
+    {
+        for (PostCard* card : row->findChildren<PostCard*>())
+            if (card->postId() == postId)
+                return true;
+        return false;
+    }
+
+    QString folder;
+    HttpTestServer server;
+    FakePicker picker;
+    toolkit::ScopedFilePicker scoped{&picker};
+};
+
+} // namespace
+
+TEST_F(DzImportedProjectShots, FeedPages)
+{
+    const QString sara = signInAs(QStringLiteral("sara@example.dz"));
+    ASSERT_TRUE(sidebarAdAvailable && webBannerAdAvailable && squareAdAvailable) << "the fixture's campaigns";
+    ASSERT_EQ(globalTutorialsP.size() + globalTutorialsS.size(), 2) << "the two promoted courses";
+
+    // Wide: side bar, prompt and posts; the teacher's post at 999 counted to
+    // 1000, the one at 1001 left out.
+    FeedScreen* feed = openFeed(sara);
+    InfiniteScrollListViewDZ* list = feed->list();
+    const QStringList ids = idsOf(list);
+    EXPECT_TRUE(ids.contains(QStringLiteral("dz-03")));
+    EXPECT_FALSE(ids.contains(QStringLiteral("dz-05"))) << "over 1,000 viewers";
+    EXPECT_TRUE(WaitFor([] {
+        return posts_test::readDocument(QStringLiteral("posts/dz-03")).value(QStringLiteral("seen")).toInt() == 1000;
+    }));
+    const cloud::ValueMap counted = posts_test::readDocument(QStringLiteral("posts/dz-03"));
+    EXPECT_TRUE(counted.value(QStringLiteral("viewsUids")).toStringList().contains(sara));
+    EXPECT_EQ(posts_test::readDocument(QStringLiteral("posts/dz-05")).value(QStringLiteral("seen")).toInt(), 1001)
+        << "a post over the limit is not counted";
+    ASSERT_NE(list->sideBar(), nullptr);
+    save(QStringLiteral("01_feed_wide"));
+    EXPECT_TRUE(scrollToRow(list, [](QWidget* row) { return isPostRow(row, QStringLiteral("dz-03")); }));
+    save(QStringLiteral("02_feed_wide_post_seen_1000"));
+
+    // Narrow: banner, prompt, the ad slots and the promotions among the posts.
+    window->resize(480, 860);
+    settle(6);
+    list->list()->setScrollOffset(0);
+    save(QStringLiteral("03_feed_narrow_top"));
+    EXPECT_TRUE(scrollToRow(list, [](QWidget* row) { return row->objectName() == QLatin1String("squareAdSlot"); }));
+    save(QStringLiteral("04_feed_narrow_square_ad"));
+    // The rest of the pages, so that a promotion's place is reached.
+    for (int i = 0; i < 5 && list->hasCursor(); ++i) {
+        list->list()->setScrollOffset(list->list()->maxScrollOffset());
+        list->loadMorePosts();
+        EXPECT_TRUE(WaitFor([list] { return !list->isLoading(); }));
+        settle();
+    }
+    EXPECT_TRUE(scrollToRow(list, [](QWidget* row) {
+        return row->objectName() == QLatin1String("promotionRow") && !row->property("tutorialID").toString().isEmpty();
+    }));
+    save(QStringLiteral("05_feed_narrow_promotion"));
+
+    // Search, from the narrow window's app bar.
+    ASSERT_TRUE(feed->hasAppBar());
+    feed->searchButton()->click();
+    settle();
+    auto* search = topAs<SearchPostsScreen>();
+    ASSERT_NE(search, nullptr);
+    QSignalSpy found(search, &SearchPostsScreen::searchFinished);
+    search->searchField()->setText(QStringLiteral("مراجعة"));
+    QTest::keyClick(search->searchField(), Qt::Key_Return);
+    ASSERT_TRUE(WaitFor([&] { return found.count() == 1; }));
+    save(QStringLiteral("06_search"));
+    nav->pop();
+    settle();
+    window->resize(1280, 720);
+    settle();
+
+    // Publishing pictures and a PDF, then the post at the top after a refresh.
+    list->promptTapped();
+    settle();
+    auto* composer = topAs<PostScreen>();
+    ASSERT_NE(composer, nullptr);
+    picker.pictures = {scratch.filePath(QStringLiteral("pick0.png")), scratch.filePath(QStringLiteral("pick1.png"))};
+    picker.pdfs = {scratch.filePath(QStringLiteral("pick.pdf"))};
+    composer->pickImages();
+    composer->pickPDFs();
+    composer->textField()->setPlainText(QStringLiteral("ملخص الكيمياء العضوية مع تمارين محلولة"));
+    save(QStringLiteral("07_composer_filled"));
+    QSignalSpy published(composer, &EditionPostScreen::publishFinished);
+    composer->publishButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
+    ASSERT_TRUE(published.first().first().toBool());
+    save(QStringLiteral("08_composer_published"));
+    if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
+        ok->click();
+    settle();
+    nav->pop();
+    settle();
+    list->refresh();
+    ASSERT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown(); }));
+    const cloud::ValueMap newest = list->posts().first();
+    EXPECT_EQ(postText(newest, QStringLiteral("uid")), sara);
+    EXPECT_EQ(newest.value(QStringLiteral("photosUrl")).toStringList().size(), 2);
+    EXPECT_EQ(newest.value(QStringLiteral("pdfsUrl")).toStringList().size(), 1);
+    list->list()->setScrollOffset(0);
+    save(QStringLiteral("09_feed_published_post"));
+}
+
+TEST_F(DzImportedProjectShots, ModeratedUsers)
+{
+    const struct {
+        const char* email;
+        bool refused;
+        const char* shot;
+    } cases[] = {
+        {"banned@example.dz", true, "10_banned_refusal"},
+        {"warned@example.dz", false, "11_warned_composer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.email);
+        const QString uid = signInAs(QString::fromLatin1(c.email));
+        FeedScreen* feed = openFeed(uid);
+        ASSERT_TRUE(feed->list()->moderation().has_value());
+        EXPECT_EQ(feed->list()->moderation()->refused(), c.refused);
+        feed->list()->promptTapped();
+        settle(6);
+        EXPECT_EQ(topAs<PostScreen>() == nullptr, c.refused);
+        save(QString::fromLatin1(c.shot));
+        if (QAbstractButton* ok = toolkit::dialogButton(feed, QStringLiteral("حسنًا")))
+            ok->click();
+        settle();
+        while (nav->canPop())
+            nav->pop();
+        settle();
+    }
+}
