@@ -24,6 +24,7 @@
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 #include "widgets/post_card.h"
 

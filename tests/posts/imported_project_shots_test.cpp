@@ -32,6 +32,7 @@
 #include "toolkit/zoomable_gallery.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
+#include "resources/session_data.h"
 #include "utils/global_variables.h"
 #include "widgets/like_button.h"
 #include "widgets/post_card.h"
