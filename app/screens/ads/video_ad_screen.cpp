@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
+#include "resources/playable_address.h"
 #include "screens/challenges/material_selection_screen.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -36,27 +37,6 @@ namespace {
 
 constexpr int kCountdownStart = 20;
 const QString kVideo = QStringLiteral("video");
-
-// The campaign's address is played only when it is a web address, or a file
-// of the local project (the local back end's file store) of the default app.
-bool playableAddress(const QString& address, QString* why)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
-        return true;
-    if (url.isValid() && url.isLocalFile()) {
-        const cloud::Settings settings = cloud::hasDefaultApp() ? cloud::settings() : cloud::Settings();
-        if (settings.backend == QLatin1String("local") && !settings.projectDir.isEmpty()) {
-            const QString project = QFileInfo(settings.projectDir).canonicalFilePath();
-            const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-            if (!project.isEmpty() && file.startsWith(project + QLatin1Char('/')))
-                return true;
-        }
-    }
-    *why = address.isEmpty() ? QStringLiteral("no video address") : QStringLiteral("not a playable address: ") + address;
-    return false;
-}
 
 QCoro::Task<> recordImpression(std::shared_ptr<AdManager> manager, QString adId)
 {
@@ -235,7 +215,7 @@ void VideoAdScreen::chosen(const Choice& choice)
 void VideoAdScreen::startPlayer()
 {
     QString why;
-    if (!playableAddress(m_videoAddress, &why)) {
+    if (!isPlayableVideoAddress(m_videoAddress, &why)) {
         velnor::logLine(QStringLiteral("Windows video player initialization error: ") + why);
         goToNextScreen();
         return;

@@ -3,10 +3,10 @@
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
 #include "cloud/firestore/firestore.h"
-#include "cloud/firestore/local/local_firestore.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
+#include "resources/playable_address.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/network_image.h"
 #include "toolkit/theme.h"
@@ -110,23 +110,6 @@ private:
     QPointer<QVideoWidget> m_view;
     bool m_settled = false;
 };
-
-// A web address, or a file of the local project.
-bool playableAddress(const QString& address, const std::shared_ptr<AdManager>& manager)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty())
-        return true;
-    if (!manager || !url.isValid() || !url.isLocalFile())
-        return false;
-    auto* local = dynamic_cast<cloud::local::LocalFirestore*>(manager->store().get());
-    if (!local)
-        return false;
-    const QString project = QFileInfo(local->projectDir()).canonicalFilePath();
-    const QString file = QFileInfo(url.toLocalFile()).canonicalFilePath();
-    return !project.isEmpty() && file.startsWith(project + QLatin1Char('/'));
-}
 
 QString textOf(const cloud::ValueMap& map, const QString& key)
 {
@@ -261,7 +244,7 @@ void DzVideoAd::initializePlayer()
         settle(false);
         return;
     }
-    if (!playableAddress(m_videoUrl, m_manager)) {
+    if (!isPlayableVideoAddress(m_videoUrl)) {
         velnor::logLine(QStringLiteral("ERROR INITIALIZING VIDEO PLAYER: not a playable address: ") + m_videoUrl);
         settle(false);
         return;
