@@ -10,6 +10,7 @@
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
 #include "widgets/post_card.h"
+#include "widgets/post_card_list.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -177,26 +178,7 @@ QWidget* InfiniteScrollListView::buildRow(int index)
     auto* card = new PostCard(m_posts[index], m_currentUserUID, m_countryCode, following1);
     layout->addWidget(card);
     applyMargins(row);
-    const QString postId = card->postId();
-    QPointer<InfiniteScrollListView> self(this);
-    connect(card, &PostCard::postChanged, this, [self, postId](const cloud::ValueMap& post) {
-        if (!self)
-            return;
-        for (cloud::ValueMap& p : self->m_posts)
-            if (postText(p, QStringLiteral("postId")) == postId)
-                p = post;
-    });
-    connect(card, &PostCard::removed, this, [self, postId] {
-        if (!self)
-            return;
-        for (int i = 0; i < self->m_posts.size(); ++i) {
-            if (postText(self->m_posts[i], QStringLiteral("postId")) == postId) {
-                self->m_posts.removeAt(i);
-                self->m_list->removeRow(i);
-                return;
-            }
-        }
-    });
+    keepPostsInStep(card, this, &m_posts, m_list);
     return row;
 }
 
