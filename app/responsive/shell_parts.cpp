@@ -9,6 +9,7 @@
 #include "toolkit/text_label.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -97,6 +98,30 @@ QWidget* logo(int height, QWidget* parent)
     auto* logo = new AppLogo(height, parent, AppLogo::Variant::OnDark);
     logo->setObjectName(QStringLiteral("logo"));
     return logo;
+}
+
+QWidget* drawerHeader(QWidget* parent)
+{
+    auto* header = new QWidget(parent);
+    header->setObjectName(QStringLiteral("drawerHeader"));
+    header->setAttribute(Qt::WA_StyledBackground);
+    header->setStyleSheet(QStringLiteral("QWidget#drawerHeader { background: #101010; }"));
+    header->setFixedHeight(160);
+    auto* headerLayout = new QVBoxLayout(header);
+    headerLayout->addWidget(logo(56, header), 0, Qt::AlignCenter);
+    return header;
+}
+
+QPushButton* drawerEntry(const QString& title, QWidget* parent)
+{
+    const toolkit::Theme& t = toolkit::theme();
+    auto* button = new QPushButton(title, parent);
+    button->setFlat(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px 16px; border: none;"
+                                         " color: %1; } QPushButton:hover { background: %2; }")
+                              .arg(t.bodyLarge.name(), t.secondaryContainer.name()));
+    return button;
 }
 
 } // namespace shell_parts

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+class QPushButton;
 class QToolButton;
 class QWidget;
 
@@ -29,5 +30,9 @@ void followTheme(QToolButton* button);
 QWidget* logo(int height, QWidget* parent);
 // The logo for a bar on the page background: its picture follows the theme.
 QWidget* barLogo(int height, QWidget* parent);
+// The head of a side drawer: the logo centred on a dark band.
+QWidget* drawerHeader(QWidget* parent);
+// A flat, left-aligned entry of a side drawer in the theme's colours.
+QPushButton* drawerEntry(const QString& title, QWidget* parent);
 
 } // namespace shell_parts

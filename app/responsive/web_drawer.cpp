@@ -38,14 +38,7 @@ WebDrawer::WebDrawer(QWidget* parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto* header = new QWidget(m_panel);
-    header->setObjectName(QStringLiteral("drawerHeader"));
-    header->setAttribute(Qt::WA_StyledBackground);
-    header->setStyleSheet(QStringLiteral("QWidget#drawerHeader { background: #101010; }"));
-    header->setFixedHeight(160);
-    auto* headerLayout = new QVBoxLayout(header);
-    headerLayout->addWidget(shell_parts::logo(56, header), 0, Qt::AlignCenter);
-    column->addWidget(header);
+    column->addWidget(shell_parts::drawerHeader(m_panel));
 
     m_entries->setContentsMargins(0, 8, 0, 8);
     m_entries->setSpacing(0);
@@ -94,12 +87,7 @@ void WebDrawer::fill()
 
     const toolkit::Theme& t = toolkit::theme();
     for (const Entry& entry : list) {
-        auto* button = new QPushButton(entry.title, m_panel);
-        button->setFlat(true);
-        button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { text-align: left; padding: 14px 16px; border: none;"
-                                             " color: %1; } QPushButton:hover { background: %2; }")
-                                  .arg(t.bodyLarge.name(), t.secondaryContainer.name()));
+        auto* button = shell_parts::drawerEntry(entry.title, m_panel);
         const std::function<QWidget*()> make = entry.page;
         connect(button, &QPushButton::clicked, this, [this, make] {
             if (toolkit::Navigator* nav = toolkit::Navigator::of(this))

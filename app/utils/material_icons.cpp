@@ -63,7 +63,7 @@ QString materialIconFamily()
     return family;
 }
 
-static QIcon drawMaterialIcon(MaterialIcon icon, const QColor& colour, int size, qreal ratio)
+QPixmap drawMaterialGlyph(QChar glyph, const QString& fallback, const QColor& colour, int size, qreal ratio)
 {
     QPixmap pixmap(QSize(size, size) * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -77,10 +77,14 @@ static QIcon drawMaterialIcon(MaterialIcon icon, const QColor& colour, int size,
         font.setFamily(family);
     font.setPixelSize(family.isEmpty() ? size * 3 / 4 : size);
     painter.setFont(font);
-    const QString text = family.isEmpty() ? fallbackLetter(icon) : QString(materialIconGlyph(icon));
-    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, text);
+    painter.drawText(QRect(0, 0, size, size), Qt::AlignCenter, family.isEmpty() ? fallback : QString(glyph));
     painter.end();
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+static QIcon drawMaterialIcon(MaterialIcon icon, const QColor& colour, int size, qreal ratio)
+{
+    return QIcon(drawMaterialGlyph(materialIconGlyph(icon), fallbackLetter(icon), colour, size, ratio));
 }
 
 QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size)

@@ -4,6 +4,7 @@
 // icon falls back to a plain letter so that a button still shows something.
 #include <QColor>
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
 #include <functional>
 
@@ -31,6 +32,11 @@ QChar materialIconGlyph(MaterialIcon icon);
 QString materialIconFamily();
 
 QIcon materialIcon(MaterialIcon icon, const QColor& colour, int size = 24);
+
+// A glyph of the icon font in `colour`, centred on a square of `size` pixels at
+// the device pixel ratio `ratio`; `fallback` in the default font when the icon
+// font is missing.
+QPixmap drawMaterialGlyph(QChar glyph, const QString& fallback, const QColor& colour, int size, qreal ratio);
 
 // The icon `draw` makes, drawn once per `key` and shared from then on. Styles
 // keep the sizes they paint of an icon in QPixmapCache under that icon's own

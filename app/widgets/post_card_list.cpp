@@ -62,25 +62,30 @@ QWidget* PostCardList::buildRow(int index)
     layout->setContentsMargins(0, m_spacing, 0, m_spacing);
     auto* card = new PostCard(m_posts[index], m_viewerUid, m_countryCode, m_following.value_or(following1));
     layout->addWidget(card);
+    keepPostsInStep(card, this, &m_posts, m_list);
+    return row;
+}
+
+void keepPostsInStep(PostCard* card, QWidget* owner, QList<cloud::ValueMap>* posts, toolkit::LazyListView* list)
+{
     const QString postId = card->postId();
-    QPointer<PostCardList> self(this);
-    connect(card, &PostCard::postChanged, this, [self, postId](const cloud::ValueMap& post) {
+    QPointer<QWidget> self(owner);
+    QObject::connect(card, &PostCard::postChanged, owner, [self, posts, postId](const cloud::ValueMap& post) {
         if (!self)
             return;
-        for (cloud::ValueMap& p : self->m_posts)
+        for (cloud::ValueMap& p : *posts)
             if (postText(p, QStringLiteral("postId")) == postId)
                 p = post;
     });
-    connect(card, &PostCard::removed, this, [self, postId] {
+    QObject::connect(card, &PostCard::removed, owner, [self, posts, list, postId] {
         if (!self)
             return;
-        for (int i = 0; i < self->m_posts.size(); ++i) {
-            if (postText(self->m_posts[i], QStringLiteral("postId")) == postId) {
-                self->m_posts.removeAt(i);
-                self->m_list->removeRow(i);
+        for (int i = 0; i < posts->size(); ++i) {
+            if (postText((*posts)[i], QStringLiteral("postId")) == postId) {
+                posts->removeAt(i);
+                list->removeRow(i);
                 return;
             }
         }
     });
-    return row;
 }

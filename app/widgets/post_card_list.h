@@ -12,6 +12,7 @@
 namespace toolkit {
 class LazyListView;
 }
+class PostCard;
 
 class PostCardList : public QWidget {
     Q_OBJECT
@@ -42,3 +43,8 @@ private:
     bool m_progress = false;
     toolkit::LazyListView* m_list;
 };
+
+// Keeps `posts`, shown one a row in `list`, in step with `card`: a like or save
+// made on the card replaces its post there, and a deleted post leaves both.
+// `owner` holds `posts` and `list`; nothing happens once it is gone.
+void keepPostsInStep(PostCard* card, QWidget* owner, QList<cloud::ValueMap>* posts, toolkit::LazyListView* list);

@@ -1,20 +1,15 @@
 #include "cloud/cdn/local_cdn_storage.h"
 
+#include "cloud/core/chunked_copy.h"
 #include "cloud/core/error.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUrl>
-
-#include <chrono>
 
 namespace cloud::cdn {
 namespace {
-
-constexpr qint64 kChunk = 256 * 1024;
 
 QString zoneFolder(const QString& projectDir, const QString& zoneName)
 {
@@ -26,8 +21,6 @@ QString zoneFolder(const QString& projectDir, const QString& zoneName)
 }
 
 QString fileUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
-
-Error ioError(const QString& message) { return Error(QStringLiteral("cdn/io"), message); }
 
 } // namespace
 
@@ -53,29 +46,10 @@ QCoro::Task<PutResult> LocalCdnStorage::put(QString localFile, QString folder, Q
 {
     const QString target = filePath(folder, fileName);
     const QString address = storageAddress(folder, fileName);
-    QFile source(localFile);
-    if (!source.open(QIODevice::ReadOnly))
-        throw ioError(QStringLiteral("The file to upload cannot be read: %1").arg(localFile));
-    QDir().mkpath(QFileInfo(target).absolutePath());
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
-        throw ioError(QStringLiteral("The CDN file cannot be written: %1").arg(address));
-    const qint64 total = source.size();
-    qint64 sent = 0;
-    while (sent < total) {
-        const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty())
-            throw ioError(QStringLiteral("Reading the file to upload failed: %1").arg(localFile));
-        if (out.write(chunk) != chunk.size())
-            throw ioError(QStringLiteral("The CDN file cannot be written: %1").arg(address));
-        sent += chunk.size();
-        if (onProgress)
-            onProgress(sent, total);
-        if (sent < total)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // let the UI breathe between chunks
-    }
-    if (!out.commit())
-        throw ioError(QStringLiteral("The CDN file cannot be written: %1").arg(address));
+    QCoro::Task<> copy = copyInChunks(localFile, target, QStringLiteral("cdn/io"),
+                                      QStringLiteral("The CDN file cannot be written: %1").arg(address),
+                                      std::move(onProgress));
+    co_await std::move(copy);
     PutResult result;
     result.status = 201;
     result.storageAddress = address;

@@ -1,9 +1,9 @@
 #include "cloud/video/local_video_library.h"
 
+#include "cloud/core/chunked_copy.h"
 #include "cloud/core/error.h"
 #include "cloud/core/uuid.h"
 
-#include <QCoro/QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,12 +12,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
-#include <chrono>
-
 namespace cloud::video {
 namespace {
-
-constexpr qint64 kChunk = 256 * 1024;
 
 QString videoFolder(const QString& projectDir)
 {
@@ -27,8 +23,6 @@ QString videoFolder(const QString& projectDir)
 QString fileUrl(const QString& path) { return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded); }
 
 QString libraryNumber(const QString& id) { return VideoLibrary::isVideoId(id) ? id : QStringLiteral("1"); }
-
-Error ioError(const QString& message) { return Error(QStringLiteral("video/io"), message); }
 
 Answer jsonAnswer(int status, const QJsonObject& body)
 {
@@ -82,28 +76,10 @@ QCoro::Task<Answer> LocalVideoLibrary::uploadVideo(QString videoId, QString loca
         throw Error(QStringLiteral("video/invalid-id"), QStringLiteral("'%1' is not a video id.").arg(videoId));
     if (!QFileInfo::exists(videosDir() + QLatin1Char('/') + videoId + QStringLiteral(".json")))
         co_return jsonAnswer(404, {{QStringLiteral("message"), QStringLiteral("Video not found")}});
-    QFile source(localFile);
-    if (!source.open(QIODevice::ReadOnly))
-        throw ioError(QStringLiteral("The file to upload cannot be read: %1").arg(localFile));
-    QSaveFile out(videoFile(videoId));
-    if (!out.open(QIODevice::WriteOnly))
-        throw ioError(QStringLiteral("The video cannot be written: %1").arg(videoId));
-    const qint64 total = source.size();
-    qint64 sent = 0;
-    while (sent < total) {
-        const QByteArray chunk = source.read(kChunk);
-        if (chunk.isEmpty())
-            throw ioError(QStringLiteral("Reading the file to upload failed: %1").arg(localFile));
-        if (out.write(chunk) != chunk.size())
-            throw ioError(QStringLiteral("The video cannot be written: %1").arg(videoId));
-        sent += chunk.size();
-        if (onProgress)
-            onProgress(sent, total);
-        if (sent < total)
-            co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // let the UI breathe between chunks
-    }
-    if (!out.commit())
-        throw ioError(QStringLiteral("The video cannot be written: %1").arg(videoId));
+    QCoro::Task<> copy = copyInChunks(localFile, videoFile(videoId), QStringLiteral("video/io"),
+                                      QStringLiteral("The video cannot be written: %1").arg(videoId),
+                                      std::move(onProgress));
+    co_await std::move(copy);
     co_return jsonAnswer(200, {{QStringLiteral("success"), true}, {QStringLiteral("statusCode"), 200}});
 }
 

@@ -1,4 +1,5 @@
 #include "dz_list_scroll.h"
+#include "page_reads_support.h"
 #include "posts_support.h"
 #include "wait_for.h"
 #include "../teachers/failing_store.h"
@@ -24,21 +25,9 @@
 #include <QToolButton>
 
 using posts_test::PostSpec;
+using posts_test::Reads;
 
 namespace {
-
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void released();
-};
-
-struct Reads {
-    int calls = 0;
-    QSet<int> failing;   // call numbers (from 1) that fail
-    QSet<int> held;      // call numbers that wait for the gate
-    Gate gate;
-};
 
 const QString kTeacher = QStringLiteral("استاذ");
 
@@ -48,15 +37,7 @@ protected:
     {
         PostsFixture::SetUp();
         Reads* r = &reads;
-        InfiniteScrollListViewDZ::setPageReader([r](cloud::Query query) -> QCoro::Task<cloud::QuerySnapshot> {
-            const int call = ++r->calls;
-            if (r->held.contains(call))
-                co_await qCoro(&r->gate, &Gate::released);
-            if (r->failing.contains(call))
-                throw cloud::Error(QStringLiteral("unavailable"), QStringLiteral("The store is offline."),
-                                   QStringLiteral("firestore"));
-            co_return co_await query.get();
-        });
+        InfiniteScrollListViewDZ::setPageReader([r](cloud::Query query) { return r->read(std::move(query)); });
         squareAdAvailable = videoAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
         globalTutorialsP.clear();
         globalTutorialsS.clear();
@@ -486,4 +467,3 @@ TEST_F(DzListTest, PromotionCountedJustOverHalfVisibleOnly)
     EXPECT_EQ(impressions(), 1);
 }
 
-#include "dz_feed_list_test.moc"

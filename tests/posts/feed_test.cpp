@@ -1,3 +1,4 @@
+#include "page_reads_support.h"
 #include "posts_support.h"
 #include "wait_for.h"
 
@@ -22,23 +23,10 @@
 #include <QWheelEvent>
 
 using posts_test::PostSpec;
+using posts_test::Reads;
 using posts_test::PostsFixture;
 
 namespace {
-
-// Holds page answers until released.
-class Gate : public QObject {
-    Q_OBJECT
-Q_SIGNALS:
-    void released();
-};
-
-struct Reads {
-    int calls = 0;
-    QSet<int> failing;   // call numbers (from 1) that fail
-    QSet<int> held;      // call numbers that wait for the gate
-    Gate gate;
-};
 
 class FeedTest : public PostsFixture {
 protected:
@@ -46,15 +34,7 @@ protected:
     {
         PostsFixture::SetUp();
         Reads* r = &reads;
-        InfiniteScrollListView::setPageReader([r](cloud::Query query) -> QCoro::Task<cloud::QuerySnapshot> {
-            const int call = ++r->calls;
-            if (r->held.contains(call))
-                co_await qCoro(&r->gate, &Gate::released);
-            if (r->failing.contains(call))
-                throw cloud::Error(QStringLiteral("unavailable"), QStringLiteral("The store is offline."),
-                                   QStringLiteral("firestore"));
-            co_return co_await query.get();
-        });
+        InfiniteScrollListView::setPageReader([r](cloud::Query query) { return r->read(std::move(query)); });
     }
     void TearDown() override
     {
@@ -288,4 +268,3 @@ TEST_F(FeedTest, ACardBuiltAgainShowsTheLikesAndSavesLeftOnIt)
     EXPECT_TRUE(again->saveButton()->isSaved());
 }
 
-#include "feed_test.moc"

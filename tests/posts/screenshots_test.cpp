@@ -1,6 +1,7 @@
 // Pictures of the post pages for a person to look at: written only when
 // VELNOR_SHOTS_DIR names a folder, skipped otherwise.
 #include "posts_support.h"
+#include "screenshot_fixture.h"
 #include "wait_for.h"
 
 #include "screens/feed/feed_screen_fr.h"
@@ -32,19 +33,13 @@ using posts_test::PostsFixture;
 
 namespace {
 
-class PostShots : public PostsFixture {
+class PostShots : public testing_support::ScreenshotFixture<PostsFixture> {
 protected:
-    QString folder;
-
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        PostsFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
         QDir().mkpath(project.path(QStringLiteral("pics")));
         const QColor colours[] = {QColor(0x3F, 0x51, 0xB5), QColor(0xE9, 0x1E, 0x63), QColor(0x00, 0x96, 0x88)};
@@ -100,7 +95,7 @@ protected:
     {
         settle(6);
         ProcessEventsFor(300);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabInto(window.get(), name);
     }
 };
 

@@ -1,6 +1,7 @@
 // Pictures of the room pages for a person to look at: written only when
 // VELNOR_SHOTS_DIR names a folder, skipped otherwise.
 #include "rooms_support.h"
+#include "screenshot_fixture.h"
 
 #include "screens/rooms/chat_screen.h"
 #include "screens/rooms/create_room_screen.h"
@@ -17,25 +18,20 @@
 #include <QCheckBox>
 #include <QDir>
 
-class RoomScreenshots : public RoomsTest {
+class RoomScreenshots : public testing_support::ScreenshotFixture<RoomsTest> {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        RoomsTest::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
     }
     void save(const QString& name)
     {
         ProcessEventsFor(300);
-        window->grab().save(QDir(folder).filePath("rooms_" + name + ".png"));
+        grabInto(window.get(), "rooms_" + name);
     }
-    QString folder;
 };
 
 TEST_F(RoomScreenshots, Pages)

@@ -3,6 +3,7 @@
 #include "signup_support.h"
 
 #include "http_test_server.h"
+#include "screenshot_fixture.h"
 
 #include "screens/info/about.h"
 #include "screens/info/help.h"
@@ -27,20 +28,15 @@ using namespace signuptest;
 
 namespace {
 
-class Screenshots : public PageFixture {
+class Screenshots : public testing_support::ScreenshotFixture<PageFixture> {
 protected:
-    QString folder;
     HttpTestServer server;
 
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        PageFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         server.set(QStringLiteral("/ip"), {200, "203.0.113.7"});
         useSettings({{QStringLiteral("signup/publicIpUrl"), server.url(QStringLiteral("/ip"))},
                      {QStringLiteral("signup/geoIpBase"), server.url(QString())},
@@ -54,7 +50,7 @@ protected:
     void save(const QString& name)
     {
         settle(6);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabInto(window.get(), name);
     }
 
     void shoot(QWidget* page, const QString& name)

@@ -7,6 +7,7 @@
 #include "screens/studymang/task_screen.h"
 #include "screens/tools/grade_calculation_screen.h"
 #include "screens/tools/study_tools_page.h"
+#include "screenshot_fixture.h"
 #include "tools_test_support.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/dismissible.h"
@@ -25,19 +26,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class ToolShots : public toolstest::ToolsFixture {
+class ToolShots : public testing_support::ScreenshotFixture<toolstest::ToolsFixture> {
 protected:
-    QString folder;
-
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        ToolsFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         nav.resize(480, 860);
         prefs().setString("specialty", QStringLiteral("علوم تجريبية"));
     }
@@ -48,7 +43,7 @@ protected:
             toolstest::settle();
             QTest::qWait(20);
         }
-        nav.grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabInto(&nav, name);
     }
 
     void clear()

@@ -1,5 +1,6 @@
 // Pictures of the wallet pages for a person to look at: written only when
 // VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+#include "screenshot_fixture.h"
 #include "wallet_support.h"
 
 #include "screens/payout/payout_page.h"
@@ -20,19 +21,13 @@ namespace {
 const QByteArray kPng = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
 
-class WalletScreenshots : public WalletFixture {
+class WalletScreenshots : public testing_support::ScreenshotFixture<WalletFixture> {
 protected:
-    QString folder;
-
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        WalletFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         const QDateTime t0(QDate(2025, 1, 5), QTime(14, 7));
         project.load("{\"documents\": {"
                      "\"users/u1\": {\"credit\": 1499.75, \"idPhotoUrl\": \"x\", \"bankIdentityPhotoUrl\": \"y\"},"
@@ -51,7 +46,7 @@ protected:
     void save(const QString& name)
     {
         settle(6);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabInto(window.get(), name);
     }
 };
 

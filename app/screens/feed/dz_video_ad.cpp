@@ -1,5 +1,7 @@
 #include "screens/feed/dz_video_ad.h"
 
+#include "screens/feed/feed_parts.h"
+
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
 #include "cloud/firestore/firestore.h"
@@ -171,15 +173,6 @@ private:
     QPointer<QWidget> m_mute;
 };
 
-QFrame* rule()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(toolkit::theme().hint.name()));
-    return line;
-}
-
 QIcon muteIcon(bool muted)
 {
     return QApplication::style()->standardIcon(muted ? QStyle::SP_MediaVolumeMuted : QStyle::SP_MediaVolume);
@@ -282,15 +275,11 @@ QWidget* DzVideoAd::buildCard(int windowWidth)
     card->setObjectName(QStringLiteral("videoAdCard"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rule());
+    column->addWidget(feed_parts::rule());
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 8, 10, 8);
-    auto* avatar = new toolkit::NetworkImage(cloud::settings().value(QStringLiteral("ads/squareAvatarUrl")));
-    avatar->setCircle(true);
-    avatar->setFit(toolkit::NetworkImage::Fit::Cover);
-    avatar->setFixedSize(40, 40);
-    header->addWidget(avatar);
+    header->addWidget(feed_parts::sponsorAvatar());
     auto* name = new QLabel;
     name->setObjectName(QStringLiteral("advertiserName"));
     name->setTextFormat(Qt::PlainText);
@@ -368,7 +357,7 @@ QWidget* DzVideoAd::buildCard(int windowWidth)
     });
     area->setMuteButton(mute);
     column->addWidget(area);
-    column->addWidget(rule());
+    column->addWidget(feed_parts::rule());
 
     auto* detector = new toolkit::VisibilityDetector(area);
     connect(detector, &toolkit::VisibilityDetector::visibilityChanged, this, [self](double fraction) {

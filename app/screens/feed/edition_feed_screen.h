@@ -3,6 +3,7 @@
 // with a round "+" button that opens the edition's composer, a drawer with the
 // information pages, and, in windows at most 600 pixels wide, an app bar with
 // the logo and a bell that opens the notifications.
+#include "toolkit/navigator.h"
 #include "toolkit/scaffold.h"
 
 class InfiniteScrollListView;
@@ -17,6 +18,15 @@ public:
         QString title;
         std::function<void(QWidget* context)> open;
     };
+    // An entry's action that pushes a new `Page` on the navigator around the drawer.
+    template <typename Page>
+    static std::function<void(QWidget*)> pushes()
+    {
+        return [](QWidget* context) {
+            if (toolkit::Navigator* nav = toolkit::Navigator::of(context))
+                nav->push(new Page);
+        };
+    }
     FeedDrawer(QList<Entry> entries, QWidget* parent);
 
     void open();

@@ -1,7 +1,6 @@
 #include "screens/feed/edition_post_screen.h"
 
 #include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/core/settings.h"
 #include "cloud/core/uuid.h"
 #include "common/log.h"
@@ -9,6 +8,7 @@
 #include "models/post.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "resources/storage_methods.h"
+#include "screens/feed/feed_parts.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
@@ -60,16 +60,6 @@ QWidget* tile(QWidget* content, bool done)
     return box;
 }
 
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
 } // namespace
 
 struct Publication {
@@ -112,7 +102,7 @@ struct Publication {
 
             Post post;
             post.description = text;
-            post.uid = signedInUid();
+            post.uid = feed_parts::signedInUid();
             post.username = username;
             post.postId = cloud::uuidV1();
             post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());

@@ -5,29 +5,15 @@
 #include "screens/info/about.h"
 #include "screens/info/privacy.h"
 #include "screens/info/terms.h"
-#include "toolkit/navigator.h"
-
-namespace {
-
-template <typename Page>
-std::function<void(QWidget*)> pushes()
-{
-    return [](QWidget* context) {
-        if (toolkit::Navigator* nav = toolkit::Navigator::of(context))
-            nav->push(new Page);
-    };
-}
-
-} // namespace
 
 FeedScreenFR::FeedScreenFR(QString countryCode, QString uid, QString username, QString userType, qint64 year,
                            QWidget* parent)
     : EditionFeedScreen(QStringLiteral("FR"), std::move(countryCode), std::move(uid), std::move(username),
                         std::move(userType), year, new InfiniteScrollListViewFR,
                         {
-                            {QStringLiteral("About Us"), pushes<About>()},
-                            {QStringLiteral("Terms of Service"), pushes<Terms>()},
-                            {QStringLiteral(" Privacy Policy"), pushes<Privacy>()},
+                            {QStringLiteral("About Us"), FeedDrawer::pushes<About>()},
+                            {QStringLiteral("Terms of Service"), FeedDrawer::pushes<Terms>()},
+                            {QStringLiteral(" Privacy Policy"), FeedDrawer::pushes<Privacy>()},
                         },
                         parent)
 {

@@ -6,30 +6,16 @@
 #include "screens/info/help.h"
 #include "screens/info/privacy.h"
 #include "screens/info/terms.h"
-#include "toolkit/navigator.h"
-
-namespace {
-
-template <typename Page>
-std::function<void(QWidget*)> pushes()
-{
-    return [](QWidget* context) {
-        if (toolkit::Navigator* nav = toolkit::Navigator::of(context))
-            nav->push(new Page);
-    };
-}
-
-} // namespace
 
 FeedScreenMA::FeedScreenMA(QString countryCode, QString uid, QString username, QString userType, qint64 year,
                            QWidget* parent)
     : EditionFeedScreen(QStringLiteral("MA"), std::move(countryCode), std::move(uid), std::move(username),
                         std::move(userType), year, new InfiniteScrollListViewMA,
                         {
-                            {QStringLiteral("About Us | من نحن؟"), pushes<About>()},
-                            {QStringLiteral("Terms of Service | الشروط و الاحكام "), pushes<Terms>()},
-                            {QStringLiteral(" Privacy Policy | سياسة الخصوصية"), pushes<Privacy>()},
-                            {QStringLiteral(" Help Center | مركز المساعدة"), pushes<Help>()},
+                            {QStringLiteral("About Us | من نحن؟"), FeedDrawer::pushes<About>()},
+                            {QStringLiteral("Terms of Service | الشروط و الاحكام "), FeedDrawer::pushes<Terms>()},
+                            {QStringLiteral(" Privacy Policy | سياسة الخصوصية"), FeedDrawer::pushes<Privacy>()},
+                            {QStringLiteral(" Help Center | مركز المساعدة"), FeedDrawer::pushes<Help>()},
                             {QStringLiteral("طريقة استخدام التطبيق"), [](QWidget*) { launchHowToUseVideo(); }},
                         },
                         parent)

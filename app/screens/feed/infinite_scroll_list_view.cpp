@@ -1,15 +1,16 @@
 #include "screens/feed/infinite_scroll_list_view.h"
 
 #include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/core/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "screens/feed/feed_parts.h"
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
 #include "widgets/post_card.h"
+#include "widgets/post_card_list.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -22,23 +23,6 @@ InfiniteScrollListView::PageReader& pageReader()
     return reader;
 }
 
-QCoro::Task<cloud::QuerySnapshot> readPage(cloud::Query query)
-{
-    if (pageReader())
-        co_return co_await pageReader()(query);
-    co_return co_await query.get();
-}
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
 } // namespace
 
 // One page request, owned by no widget: it finds its list again through a
@@ -49,7 +33,8 @@ struct PageLoad {
         cloud::QuerySnapshot page;
         std::optional<QString> failure;
         try {
-            page = co_await readPage(query);
+            QCoro::Task<cloud::QuerySnapshot> read = feed_parts::readPage(pageReader(), query);
+            page = co_await std::move(read);
         } catch (...) {
             failure = velnor::currentExceptionText();
         }
@@ -100,7 +85,7 @@ InfiniteScrollListView::InfiniteScrollListView(QString countryCode, QWidget* par
     m_list->setBuilder([this](int index) { return buildRow(index); });
     connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListView::refresh);
 
-    m_currentUserUID = signedInUid();
+    m_currentUserUID = feed_parts::signedInUid();
     // The first page loads once the subclass is complete.
     QPointer<InfiniteScrollListView> self(this);
     QMetaObject::invokeMethod(this, [self] {
@@ -193,26 +178,7 @@ QWidget* InfiniteScrollListView::buildRow(int index)
     auto* card = new PostCard(m_posts[index], m_currentUserUID, m_countryCode, following1);
     layout->addWidget(card);
     applyMargins(row);
-    const QString postId = card->postId();
-    QPointer<InfiniteScrollListView> self(this);
-    connect(card, &PostCard::postChanged, this, [self, postId](const cloud::ValueMap& post) {
-        if (!self)
-            return;
-        for (cloud::ValueMap& p : self->m_posts)
-            if (postText(p, QStringLiteral("postId")) == postId)
-                p = post;
-    });
-    connect(card, &PostCard::removed, this, [self, postId] {
-        if (!self)
-            return;
-        for (int i = 0; i < self->m_posts.size(); ++i) {
-            if (postText(self->m_posts[i], QStringLiteral("postId")) == postId) {
-                self->m_posts.removeAt(i);
-                self->m_list->removeRow(i);
-                return;
-            }
-        }
-    });
+    keepPostsInStep(card, this, &m_posts, m_list);
     return row;
 }
 

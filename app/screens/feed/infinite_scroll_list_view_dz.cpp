@@ -4,13 +4,13 @@
 #include "widgets/tutorial_photo_widget.h"
 
 #include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/core/error.h"
 #include "cloud/core/settings.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
 #include "screens/feed/dz_video_ad.h"
+#include "screens/feed/feed_parts.h"
 #include "screens/feed/post_screen.h"
 #include "screens/profile/profile_screen.h"
 #include "toolkit/dialogs.h"
@@ -52,23 +52,6 @@ InfiniteScrollListViewDZ::CourseOpener& courseOpener()
     return opener;
 }
 
-QCoro::Task<cloud::QuerySnapshot> readPage(cloud::Query query)
-{
-    if (pageReader())
-        co_return co_await pageReader()(query);
-    co_return co_await query.get();
-}
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
 std::shared_ptr<AdManager> sharedAdManager()
 {
     try {
@@ -97,15 +80,6 @@ protected:
     }
 };
 
-QFrame* rule()
-{
-    auto* line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFixedHeight(1);
-    line->setStyleSheet(QStringLiteral("background: %1;").arg(toolkit::theme().hint.name()));
-    return line;
-}
-
 } // namespace
 
 // One page request, owned by no widget: it finds its list again through a
@@ -118,7 +92,8 @@ struct DzPageLoad {
         cloud::QuerySnapshot page;
         std::optional<QString> failure;
         try {
-            page = co_await readPage(query);
+            QCoro::Task<cloud::QuerySnapshot> read = feed_parts::readPage(pageReader(), query);
+            page = co_await std::move(read);
         } catch (...) {
             failure = velnor::currentExceptionText();
         }
@@ -208,7 +183,7 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     m_list->setBuilder([this](int index) { return buildRow(index); });
     connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListViewDZ::refresh);
 
-    m_currentUserUID = signedInUid();
+    m_currentUserUID = feed_parts::signedInUid();
     m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;
     readModeration();
     initTutorialList();
@@ -653,15 +628,11 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     row->setProperty("tutorialID", tutorialID);
     auto* column = new QVBoxLayout(row);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(rule());
+    column->addWidget(feed_parts::rule());
 
     auto* header = new QHBoxLayout;
     header->setContentsMargins(10, 8, 10, 8);
-    auto* avatar = new toolkit::NetworkImage(cloud::settings().value(QStringLiteral("ads/squareAvatarUrl")));
-    avatar->setCircle(true);
-    avatar->setFit(toolkit::NetworkImage::Fit::Cover);
-    avatar->setFixedSize(40, 40);
-    header->addWidget(avatar);
+    header->addWidget(feed_parts::sponsorAvatar());
     auto* nameBlock = new Tappable;
     nameBlock->setObjectName(QStringLiteral("teacherBlock"));
     nameBlock->setCursor(Qt::PointingHandCursor);
@@ -729,7 +700,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     media->setAddress(pictures.isEmpty() ? QString() : pictures.first());
     media->setFixedHeight(std::max(1, windowWidth(this) / 2));
     column->addWidget(media);
-    column->addWidget(rule());
+    column->addWidget(feed_parts::rule());
 
     auto* detector = new toolkit::VisibilityDetector(media);
     connect(detector, &toolkit::VisibilityDetector::visibilityChanged, this, [self, tutorialID](double fraction) {

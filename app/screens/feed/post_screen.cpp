@@ -1,7 +1,6 @@
 #include "screens/feed/post_screen.h"
 
 #include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/core/uuid.h"
 #include "cloud/storage/storage.h"
 #include "common/log.h"
@@ -9,6 +8,7 @@
 #include "models/post.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "resources/storage_methods.h"
+#include "screens/feed/feed_parts.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
@@ -23,20 +23,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
-} // namespace
 
 struct DzPublication {
     // Everything the publication needs is copied in; the screen is only told
@@ -68,7 +54,7 @@ struct DzPublication {
             }
             Post post;
             post.description = text;
-            post.uid = signedInUid();
+            post.uid = feed_parts::signedInUid();
             post.username = username;
             post.postId = cloud::uuidV1();
             post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());

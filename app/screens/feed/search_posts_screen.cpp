@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "cloud/app.h"
+#include "screens/feed/feed_parts.h"
 #include "toolkit/lazy_list_view.h"
 #include "widgets/post_card_list.h"
 
@@ -19,13 +20,6 @@ SearchPostsScreen::PageReader& pageReader()
     return reader;
 }
 
-QCoro::Task<cloud::QuerySnapshot> readPage(cloud::Query query)
-{
-    if (pageReader())
-        co_return co_await pageReader()(query);
-    co_return co_await query.get();
-}
-
 } // namespace
 
 struct SearchRead {
@@ -34,7 +28,8 @@ struct SearchRead {
         cloud::QuerySnapshot page;
         std::optional<QString> failure;
         try {
-            page = co_await readPage(query);
+            QCoro::Task<cloud::QuerySnapshot> read = feed_parts::readPage(pageReader(), query);
+            page = co_await std::move(read);
         } catch (...) {
             failure = velnor::currentExceptionText();
         }

@@ -1,0 +1,29 @@
+#pragma once
+// Small pieces the feed's lists and composers share.
+#include "cloud/firestore/firestore.h"
+
+#include <QString>
+#include <functional>
+
+class QFrame;
+class QWidget;
+
+namespace feed_parts {
+
+// Reads one page of a query; the lists let tests put their own in place.
+using PageReader = std::function<QCoro::Task<cloud::QuerySnapshot>(cloud::Query)>;
+
+// One page through `reader` when it is set, else from the store.
+QCoro::Task<cloud::QuerySnapshot> readPage(PageReader reader, cloud::Query query);
+
+// The signed-in user's uid; empty when nobody is signed in or there is no
+// auth service.
+QString signedInUid();
+
+// A one-pixel line in the theme's hint colour, above and below a sponsored card.
+QFrame* rule();
+
+// The round 40 x 40 advertiser picture at the head of a sponsored card.
+QWidget* sponsorAvatar();
+
+} // namespace feed_parts
