@@ -7,6 +7,8 @@
 #include "screens/notifications/notification_widget.h"
 #include "screens/notifications/notifications_screen.h"
 #include "screens/profile/post_screen.h"
+#include "resources/unread_notifications.h"
+#include "widgets/unread_marker.h"
 #include "toolkit/clock.h"
 
 #include <QCoro/QCoroTimer>
@@ -14,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSet>
+#include <QToolButton>
 
 using shells_test::ShellFixture;
 
@@ -309,4 +312,61 @@ TEST_F(NotificationsFixture, ARowScrolledFarAwayIsBuiltAgainFromItsDocument)
     list->listView()->verticalScrollBar()->setValue(0);
     settle();
     EXPECT_FALSE(first->isRead()) << "as its loaded document says, until the page is opened anew";
+}
+
+TEST_F(NotificationsFixture, UnreadMeansAnUnreadNotificationOfThisUser)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const struct {
+        const char* name;
+        QList<QByteArray> docs;
+        QString asking;
+        bool unread;
+    } cases[] = {
+        {"nothing stored", {}, uid, false},
+        {"only read ones", {notification("a", uid, "comment", "x", true, now)}, uid, false},
+        {"somebody else's unread one", {notification("b", "someone-else", "comment", "x", false, now)}, uid, false},
+        {"one unread among read ones",
+         {notification("c", uid, "comment", "x", true, now), notification("d", uid, "reply", "y", false, now)}, uid,
+         true},
+        {"no signed-in user", {notification("e", "", "comment", "x", false, now)}, QString(), false},
+    };
+    for (const auto& c : cases) {
+        for (const char* id : {"a", "b", "c", "d", "e"})
+            cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("notifications/") + id).del());
+        if (!c.docs.isEmpty())
+            project.load("{\"documents\": {" + c.docs.join(",") + "}}");
+        EXPECT_EQ(cloud::blockingWait(hasUnreadNotifications(c.asking)), c.unread) << c.name;
+    }
+}
+
+// The bell's dot shows while a notification is unread and goes once the list
+// has marked it read and the bell's page is uncovered again.
+TEST_F(NotificationsFixture, TheBellsDotGoesOnceTheNotificationIsRead)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    project.load("{\"documents\": {"
+                 + QList<QByteArray>{notification("mine", uid, "reply_message", "New message in room: z", false, now),
+                                     notification("theirs", "someone-else", "comment", "x", false, now)}
+                       .join(",")
+                 + "}}");
+    auto* page = new QWidget;
+    auto* bell = new QToolButton(page);
+    bell->resize(40, 40);
+    auto* marker = new UnreadMarker(bell, uid);
+    nav->push(page);
+    settle();
+    ASSERT_TRUE(WaitFor([&] { return marker->isVisible(); }));
+
+    NotificationList* list = open();
+    ASSERT_TRUE(WaitFor([&] { return !list->isLoading(); }));
+    NotificationWidget* row = list->listView()->rows().value(0);
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(row, Qt::LeftButton, Qt::NoModifier, QPoint(row->width() / 2, row->height() / 2));
+    ASSERT_TRUE(WaitFor([&] {
+        return cloud::blockingWait(cloud::firestore()->doc("notifications/mine").get()).data().value("isRead").toBool();
+    }));
+    nav->pop();
+    settle();
+    EXPECT_TRUE(WaitFor([&] { return !marker->isVisible(); }));
 }

@@ -11,6 +11,7 @@
 #include "utils/url_launcher.h"
 #include "widgets/app_logo.h"
 #include "widgets/post_icons.h"
+#include "widgets/unread_marker.h"
 
 #include <QEvent>
 #include <QMouseEvent>
@@ -142,6 +143,7 @@ EditionFeedScreen::EditionFeedScreen(QString editionCode, QString countryCode, Q
     m_bell->setAutoRaise(true);
     m_bell->setIcon(post_icons::icon(post_icons::Notifications, toolkit::theme().onSurface));
     bar->addAction(m_bell);
+    new UnreadMarker(m_bell, m_uid);
     connect(m_bell, &QToolButton::clicked, this, [this] {
         if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
             nav->push(new NotificationsScreen(m_uid, m_editionCode, QStringLiteral("ar")));

@@ -9,6 +9,7 @@
 #include "utils/global_variables.h"
 #include "widgets/app_logo.h"
 #include "widgets/post_icons.h"
+#include "widgets/unread_marker.h"
 
 #include <QToolButton>
 
@@ -49,6 +50,7 @@ FeedScreen::FeedScreen(QString countryCode, QString uid, QString username, QStri
     bar->addAction(m_search);
     bar->addAction(m_notifications);
     bar->addAction(m_rooms);
+    new UnreadMarker(m_notifications, m_uid);
     paintIcons();
     connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, this, &FeedScreen::paintIcons);
 
