@@ -92,6 +92,16 @@ void allowProjectPictures()
         loader.addAllowedRoot(folder);
 }
 
+// The largest picture the program fetches: the setting "pictures/maxDownloadBytes"
+// when it is a positive number, else the loader's own bound.
+void limitPictureDownloads()
+{
+    bool ok = false;
+    const qint64 bytes = cloud::settings().value(QStringLiteral("pictures/maxDownloadBytes")).trimmed().toLongLong(&ok);
+    if (ok && bytes > 0)
+        toolkit::ImageLoader::instance().setMaxDownloadBytes(bytes);
+}
+
 } // namespace
 
 const QString& phoneLanguage()
@@ -148,6 +158,7 @@ QCoro::Task<> main(QWidget* rootWidget)
         co_return;
     }
     allowProjectPictures();
+    limitPictureDownloads();
 
     // 4. Mobile ads, not awaited: the failure surfaces as an unhandled error.
     velnor::spawn(initializeMobileAds());

@@ -1,16 +1,11 @@
 #include "toolkit/image_loader.h"
 
-#include "common/network.h"
+#include "common/http.h"
 
 #include <QCoro/QCoroFuture>
-#include <QCoro/QCoroNetworkReply>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QScopedPointer>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -28,7 +23,7 @@ constexpr qint64 kMemoryCacheBytes = 8LL * 1024 * 1024;
 // Decoded pictures and larger buffers are mapped on their own, so that freeing
 // one gives its memory back to the system instead of leaving holes in a heap.
 constexpr int kMappedAllocationBytes = 512 * 1024;
-constexpr int kTransferTimeoutMs = 30000;
+constexpr std::chrono::milliseconds kTransferTimeout{30000};
 
 QString keyOf(const QUrl& url)
 {
@@ -146,17 +141,21 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
         result = co_await cached;
         if (result.image.isNull()) {
             checkWanted();
-            QNetworkRequest request(url);
-            request.setTransferTimeout(kTransferTimeoutMs);
-            QNetworkReply* reply = velnor::networkManager()->get(request);
-            QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
-            co_await reply;
-            const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-            if (reply->error() != QNetworkReply::NoError)
-                throw ImageLoadError(reply->errorString().toStdString());
-            if (status < 200 || status > 299)
-                throw ImageLoadError("HTTP status " + std::to_string(status));
-            const QByteArray bytes = reply->readAll();
+            velnor::http::Request request;
+            request.url = url;
+            request.timeout = kTransferTimeout;
+            request.maxBodyBytes = m_maxDownloadBytes;
+            request.followRedirects = true;
+            velnor::http::Response answer;
+            try {
+                QCoro::Task<velnor::http::Response> fetching = velnor::http::send(std::move(request));
+                answer = co_await std::move(fetching);
+            } catch (const velnor::http::HttpError& e) {
+                throw ImageLoadError(e.what());
+            }
+            if (answer.status < 200 || answer.status > 299)
+                throw ImageLoadError("HTTP status " + std::to_string(answer.status));
+            const QByteArray bytes = std::move(answer.body);
             checkWanted();
             QFuture<Decoded> storing = QtConcurrent::run([disk, key, bytes] {
                 Decoded d = decode(bytes);

@@ -1,6 +1,6 @@
 #pragma once
-// Loading pictures for display: http(s) addresses through the process's network
-// manager and a bounded disk cache, and file URLs inside the allowed folders;
+// Loading pictures for display: http(s) addresses through the program's request
+// path (common/http.h, with a size cap) and a bounded disk cache, and file URLs inside the allowed folders;
 // nothing else. Decoded pictures are also kept in a small memory cache.
 #include "toolkit/image_cache.h"
 
@@ -22,6 +22,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The size of the largest picture fetched unless the loader is told otherwise.
+inline constexpr qint64 kDefaultMaxPictureBytes = 20LL * 1024 * 1024;
+
 // Whether `address` may be loaded: an http or https address with a host, or a
 // file URL naming an existing file inside one of `allowedRoots` once "." and
 // ".." and symbolic links are resolved.
@@ -39,6 +42,11 @@ public:
     void setAllowedRoots(QStringList roots) { m_allowedRoots = std::move(roots); }
     void addAllowedRoot(const QString& folder) { m_allowedRoots.append(folder); }
 
+    // The largest picture fetched over the network; a larger one fails to load
+    // and nothing of it is kept.
+    qint64 maxDownloadBytes() const { return m_maxDownloadBytes; }
+    void setMaxDownloadBytes(qint64 bytes) { m_maxDownloadBytes = bytes; }
+
     ImageDiskCache& diskCache() { return *m_disk; }
     void setMemoryCacheBytes(qint64 bytes) { m_memory.setMaxCost(bytes); }
     void clearMemoryCache() { m_memory.clear(); }
@@ -55,6 +63,7 @@ public:
 
 private:
     QStringList m_allowedRoots;
+    qint64 m_maxDownloadBytes = kDefaultMaxPictureBytes;
     std::shared_ptr<ImageDiskCache> m_disk;
     QCache<QString, QImage> m_memory;
 };

@@ -1,7 +1,8 @@
 #include "resources/ad_manager.h"
 
 #include "cloud/firestore/firestore.h"
-#include "cloud/http/http.h"
+#include "cloud/core/error.h"
+#include "common/http.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "utils/global_variables.h"
@@ -117,13 +118,13 @@ QCoro::Task<> validateImageUrl(QString url)
     if (!address.isValid() || address.host().isEmpty()
         || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
         throw std::runtime_error(QString(QStringLiteral("Error validating image URL: not a web address: ") + url).toStdString());
-    cloud::http::Request head;
+    velnor::http::Request head;
     head.method = "HEAD";
     head.url = address;
     head.timeout = kPictureCheckTimeout;
-    cloud::http::Response answer;
+    velnor::http::Response answer;
     try {
-        answer = co_await cloud::http::send(head);
+        answer = co_await velnor::http::send(head);
     } catch (...) {
         throw std::runtime_error(
             QString(QStringLiteral("Error validating image URL: ") + velnor::currentExceptionText()).toStdString());

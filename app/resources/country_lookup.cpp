@@ -1,42 +1,46 @@
 #include "resources/country_lookup.h"
 
 #include "cloud/app.h"
-#include "common/network.h"
+#include "common/http.h"
+#include "common/log.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QRegularExpression>
-#include <QScopedPointer>
-#include <QTimer>
 #include <QUrl>
 
 namespace {
 
-struct Answer {
-    bool ok = false;   // status 200 and no transport failure
-    QByteArray body;
-};
-
-// One GET that ends, one way or the other, within timeoutMs.
-QCoro::Task<Answer> get(QUrl url, int timeoutMs)
+// The lookup stops and the user chooses by hand; the log says why.
+void giveUp(const QString& why)
 {
-    QNetworkRequest request(url);
-    request.setTransferTimeout(timeoutMs);
-    QNetworkReply* reply = velnor::networkManager()->get(request);
-    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
-    // The transfer timeout restarts with every byte received; this bounds the whole request.
-    QTimer::singleShot(timeoutMs, reply, &QNetworkReply::abort);
-    co_await reply;
-    Answer answer;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->error() != QNetworkReply::NoError || status != 200)
-        co_return answer;
-    answer.ok = true;
-    answer.body = reply->readAll();
-    co_return answer;
+    velnor::logLine(QStringLiteral("Country lookup gave up: ") + why);
+}
+
+// Both answers are a few bytes; anything much larger is not what was asked for.
+constexpr qint64 kMaxAnswerBytes = 64 * 1024;
+
+// The body of a status 200 answer to one GET that ends, one way or the other,
+// within timeoutMs; nothing (after a log line naming why) otherwise.
+QCoro::Task<std::optional<QByteArray>> get(QUrl url, int timeoutMs, QPointer<QObject> owner)
+{
+    velnor::http::Request request;
+    request.url = url;
+    request.owner = owner;
+    request.timeout = std::chrono::milliseconds(timeoutMs);
+    request.totalTimeout = std::chrono::milliseconds(timeoutMs);
+    request.maxBodyBytes = kMaxAnswerBytes;
+    request.followRedirects = true;
+    try {
+        QCoro::Task<velnor::http::Response> asking = velnor::http::send(std::move(request));
+        const velnor::http::Response answer = co_await std::move(asking);
+        if (answer.status == 200)
+            co_return answer.body;
+        giveUp(QStringLiteral("status %1").arg(answer.status));
+    } catch (const velnor::http::HttpError& e) {
+        giveUp(e.text());
+    }
+    co_return std::nullopt;
 }
 
 } // namespace
@@ -64,36 +68,45 @@ bool isWellFormedIPv4(const QString& text)
     return pattern.match(text).hasMatch();
 }
 
-QCoro::Task<std::optional<QString>> lookUpCountryName(CountryLookupConfig config)
+QCoro::Task<std::optional<QString>> lookUpCountryName(CountryLookupConfig config, QPointer<QObject> owner)
 {
+    const bool owned = !owner.isNull();
     if (config.publicIpUrl.isEmpty() || config.geoIpBase.isEmpty())
-        co_return std::nullopt;
+        co_return std::nullopt; // no lookup configured: nothing to give up
     const QUrl ipUrl(config.publicIpUrl);
-    if (!ipUrl.isValid())
+    if (!ipUrl.isValid()) {
+        giveUp(QStringLiteral("the public-IP address setting is not an address"));
         co_return std::nullopt;
+    }
 
-    const Answer ipAnswer = co_await get(ipUrl, config.timeoutMs);
-    if (!ipAnswer.ok)
+    const std::optional<QByteArray> ipAnswer = co_await get(ipUrl, config.timeoutMs, owner);
+    if (!ipAnswer || (owned && !owner))
         co_return std::nullopt;
-    const QString address = QString::fromUtf8(ipAnswer.body).trimmed();
+    const QString address = QString::fromUtf8(*ipAnswer).trimmed();
     // The address becomes part of the next request's path: nothing else may get in.
-    if (!isWellFormedIPv4(address))
+    if (!isWellFormedIPv4(address)) {
+        giveUp(QStringLiteral("the public-IP answer is not an IPv4 address"));
         co_return std::nullopt;
+    }
 
     QString base = config.geoIpBase;
     while (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     const QUrl geoUrl(QString(base + QStringLiteral("/json/") + address));
-    if (!geoUrl.isValid())
+    if (!geoUrl.isValid()) {
+        giveUp(QStringLiteral("the geo-IP address setting is not an address"));
         co_return std::nullopt;
-    const Answer geoAnswer = co_await get(geoUrl, config.timeoutMs);
-    if (!geoAnswer.ok)
+    }
+    const std::optional<QByteArray> geoAnswer = co_await get(geoUrl, config.timeoutMs, owner);
+    if (!geoAnswer)
         co_return std::nullopt;
 
     QJsonParseError error;
-    const QJsonDocument json = QJsonDocument::fromJson(geoAnswer.body, &error);
-    if (error.error != QJsonParseError::NoError || !json.isObject())
+    const QJsonDocument json = QJsonDocument::fromJson(*geoAnswer, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject()) {
+        giveUp(QStringLiteral("the geo-IP answer is not a JSON object"));
         co_return std::nullopt;
+    }
     const QJsonValue name = json.object().value(QStringLiteral("country_name"));
     co_return name.isString() ? name.toString() : QString();
 }

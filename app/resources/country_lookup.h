@@ -5,6 +5,8 @@
 // with "country_name"). Both addresses are settings; without them there is no
 // lookup and the user chooses by hand.
 #include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -28,5 +30,9 @@ bool isWellFormedIPv4(const QString& text);
 // address: an empty text when its JSON answer (status 200) has no such key or
 // a null one. Nothing when an address is not configured, a request fails,
 // times out or answers with another status, the public address is not a
-// well-formed IPv4 address, or the geo-IP body is not a JSON object.
-QCoro::Task<std::optional<QString>> lookUpCountryName(CountryLookupConfig config);
+// well-formed IPv4 address, or the geo-IP body is not a JSON object; each of
+// these (but a lookup not configured) logs "Country lookup gave up: <why>".
+// Each answer may be at most 64 KB.
+// When `owner` is given and goes away, the request running then is cancelled
+// and no further one starts.
+QCoro::Task<std::optional<QString>> lookUpCountryName(CountryLookupConfig config, QPointer<QObject> owner = {});

@@ -1,10 +1,13 @@
 #include "resources/firestore_methods.h"
 
 #include "cloud/app.h"
+#include "cloud/cdn/cdn_storage.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "utils/global_variables.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -166,6 +169,47 @@ QCoro::Task<> removeFiles(std::shared_ptr<cloud::Storage> storage, QStringList a
     }
 }
 
+// Whether the address names an object inside the author's own upload folder
+// (posts/<author>/...), in the file store or on the CDN zone. Addresses that
+// cannot be read as either are nobody's.
+bool inAuthorsFolder(const std::shared_ptr<cloud::Storage>& storage, const QString& address, const QString& author)
+{
+    if (author.isEmpty())
+        return false;
+    QStringList segments;
+    try {
+        const BunnyCDNStorageService cdn = bunnyCDNStorageService();
+        if (cdn.isCdnAddress(address)) {
+            QString path = address.mid(cdn.publicBaseUrl().size());
+            static const QRegularExpression queryOrFragment(QStringLiteral("[?#]"));
+            const qsizetype end = path.indexOf(queryOrFragment);
+            if (end >= 0)
+                path.truncate(end);
+            segments = cloud::cdn::CdnStorage::segmentsOf(path);
+        } else {
+            segments = storage->refFromURL(address).fullPath().split(QLatin1Char('/'));
+        }
+    } catch (const cloud::Error&) {
+        return false;
+    }
+    return segments.size() >= 3 && segments[0] == QLatin1String("posts") && segments[1] == author
+        && !segments.contains(QString());
+}
+
+// The addresses inside the author's folders; each other one is logged and left.
+QStringList authorsFiles(const std::shared_ptr<cloud::Storage>& storage, const QStringList& addresses,
+                         const QString& author)
+{
+    QStringList own;
+    for (const QString& address : addresses) {
+        if (inAuthorsFolder(storage, address, author))
+            own.append(address);
+        else
+            velnor::logLine(QStringLiteral("File left in place, not in the author's folder: ") + address);
+    }
+    return own;
+}
+
 QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage,
                                 QString postId)
 {
@@ -174,8 +218,12 @@ QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std
         const cloud::DocumentSnapshot snap = co_await post.get();
         if (!snap.exists())
             co_return QStringLiteral("Post not found");
-        const QStringList photos = snap.data().value(QStringLiteral("photosUrl")).toStringList();
-        const QStringList pdfs = snap.data().value(QStringLiteral("pdfsUrl")).toStringList();
+        // Only the author's own uploads go with the post: an address copied
+        // from elsewhere may be someone else's file.
+        const QString author = snap.data().value(QStringLiteral("uid")).toString();
+        const QStringList photos =
+            authorsFiles(storage, snap.data().value(QStringLiteral("photosUrl")).toStringList(), author);
+        const QStringList pdfs = authorsFiles(storage, snap.data().value(QStringLiteral("pdfsUrl")).toStringList(), author);
         co_await removeFiles(storage, photos);
         co_await removeFiles(storage, pdfs);
         co_await post.del();

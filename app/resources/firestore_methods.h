@@ -38,7 +38,9 @@ public:
     // Unfollows followId, never follows: the mirror of followUserOnce (array
     // removes; `following1` goes back on a failed write, and the answer is false).
     QCoro::Task<bool> unfollowUserOnce(QString uid, QString followId) const;
-    // Deletes every picture and PDF file of posts/{postId} (see deleteFiles), then
+    // Deletes every picture and PDF file of posts/{postId} that lies in its
+    // author's upload folder, posts/<uid>/... of the file store or the CDN zone
+    // (see deleteFiles; any other address is logged and left), then
     // the document, then its comments and their replies (a failure there is
     // logged): "success", "Post not found", or the failure's text.
     QCoro::Task<QString> deleteePost(QString postId) const;

@@ -61,7 +61,7 @@ QCoro::Task<> sendPushMessage(QString deviceToken, QString title, QString body, 
         push.deviceToken = deviceToken;
         push.title = title;
         push.body = body;
-        const cloud::http::Response answer = co_await cloud::messaging::sendPushRequest(std::move(push));
+        const velnor::http::Response answer = co_await cloud::messaging::sendPushRequest(std::move(push));
         if (logging == PushLogging::Detailed) {
             if (answer.status == 200)
                 velnor::logLine(QStringLiteral("Push notification sent successfully."));

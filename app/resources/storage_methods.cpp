@@ -29,11 +29,12 @@ QCoro::Task<QString> putFileOfUser(std::shared_ptr<cloud::Auth> auth, std::share
     co_return address;
 }
 
-QCoro::Task<QString> putBytes(std::shared_ptr<cloud::Storage> storage, QByteArray picture)
+QCoro::Task<QString> putBytes(std::shared_ptr<cloud::Auth> auth, std::shared_ptr<cloud::Storage> storage,
+                              QByteArray picture)
 {
     try {
-        const cloud::StorageReference ref =
-            storage->ref(QStringLiteral("posts/") + uniqueTimedFileName(QStringLiteral(".jpg")));
+        const cloud::StorageReference ref = storage->ref(QStringLiteral("posts/") + signedInUid(auth) + QLatin1Char('/')
+                                                         + uniqueTimedFileName(QStringLiteral(".jpg")));
         co_await ref.putData(picture);
         const QString address = co_await ref.getDownloadURL();
         co_return address;
@@ -64,5 +65,5 @@ QCoro::Task<QString> StorageMethods::uploadPDFToStorage(QString file) const
 
 QCoro::Task<QString> StorageMethods::uploadCompressedImageToStorage(QByteArray picture) const
 {
-    return putBytes(m_storage, std::move(picture));
+    return putBytes(m_auth, m_storage, std::move(picture));
 }

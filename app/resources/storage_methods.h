@@ -24,8 +24,9 @@ public:
     QCoro::Task<QString> uploadImageToStorage(QString childName, QString file, bool isPost) const;
     // The same at posts/<uid>/<new time-based UUID>.
     QCoro::Task<QString> uploadPDFToStorage(QString file) const;
-    // Puts the bytes as they are at posts/<unique time-based name>.jpg. A failure
-    // logs "Error uploading compressed image: <error>" and gives the empty text.
+    // Puts the bytes as they are at posts/<uid>/<unique time-based name>.jpg. A failure
+    // (also nobody signed in) logs "Error uploading compressed image: <error>"
+    // and gives the empty text.
     QCoro::Task<QString> uploadCompressedImageToStorage(QByteArray picture) const;
 
 private:

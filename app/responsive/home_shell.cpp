@@ -5,10 +5,16 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "responsive/lazy_page.h"
+#include "responsive/shell_parts.h"
 #include "screens/select_wilaya_screen.h"
 #include "toolkit/navigator.h"
 #include "toolkit/page_view.h"
+#include "toolkit/text_label.h"
 #include "utils/global_variables.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -88,11 +94,45 @@ QCoro::Task<> HomeShell::readUserCountry(QPointer<HomeShell> self)
                 self->rebuild();
             }
         }
+    } catch (const cloud::Error& e) {
+        velnor::logLine(QStringLiteral("Error fetching user country: ") + e.text());
+        if (self)
+            self->showReadFailure(e.text());
     } catch (...) {
         velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
+        if (self)
+            self->showReadFailure(QStringLiteral("تعذر تحميل البيانات"));
     }
     if (self)
         self->finishUserCountry();
+}
+
+void HomeShell::showContent(QWidget* content)
+{
+    content->deleteLater();
+}
+
+void HomeShell::showReadFailure(const QString& message)
+{
+    auto* page = new QWidget(this);
+    page->setObjectName(QStringLiteral("shellReadFailure"));
+    auto* layout = new QVBoxLayout(page);
+    layout->addStretch(1);
+    QLabel* text = toolkit::textLabel(message, page);
+    text->setObjectName(QStringLiteral("shellReadFailureText"));
+    text->setAlignment(Qt::AlignCenter);
+    text->setWordWrap(true);
+    layout->addWidget(text);
+    auto* retry = new QPushButton(QStringLiteral("إعادة المحاولة"), page);
+    retry->setObjectName(QStringLiteral("shellRetry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(retry, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    connect(retry, &QPushButton::clicked, this, [this] {
+        showContent(shell_parts::progressPage(this));
+        fetchUserCountry();
+    });
+    showContent(page);
 }
 
 void HomeShell::provinceRead(const std::optional<QString>&)

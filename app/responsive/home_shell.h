@@ -61,6 +61,9 @@ protected:
     virtual void provinceRead(const std::optional<QString>& wilaya);
     // Shows what the shell shows for its edition code and category.
     virtual void rebuild() = 0;
+    // Puts `content` in place of what the shell shows under its bars (a shell
+    // without such an area drops it).
+    virtual void showContent(QWidget* content);
     virtual void onPageChanged(int index);
 
     // A page view over `pages`, one page per viewport, at page 0.
@@ -72,6 +75,8 @@ private:
     static QCoro::Task<> readUserCountry(QPointer<HomeShell> self);
     static QCoro::Task<> readVersions(QPointer<HomeShell> self, VersionGate gate);
     void finishUserCountry();
+    // The user's document could not be read: its failure and a button that reads again.
+    void showReadFailure(const QString& message);
     void runGateWhenReady();
 
     VersionGate m_gate;

@@ -100,6 +100,11 @@ void MobileScreenLayout::rebuild()
     }
     if (!content)
         return;
+    showContent(content);
+}
+
+void MobileScreenLayout::showContent(QWidget* content)
+{
     while (m_stack->count() > 0) {
         QWidget* old = m_stack->widget(0);
         m_stack->removeWidget(old);

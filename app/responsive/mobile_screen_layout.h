@@ -24,6 +24,7 @@ public:
 protected:
     void provinceRead(const std::optional<QString>& wilaya) override;
     void rebuild() override;
+    void showContent(QWidget* content) override;
     void onPageChanged(int index) override;
 
 private:

@@ -120,14 +120,18 @@ void WebScreenLayout::rebuild()
     buildAppBar(category());
     if (pages.isEmpty())
         return;
+    showContent(makePageView(pages, this));
+}
+
+void WebScreenLayout::showContent(QWidget* content)
+{
     while (m_stack->count() > 0) {
         QWidget* old = m_stack->widget(0);
         m_stack->removeWidget(old);
         old->deleteLater();
     }
-    toolkit::PageView* view = makePageView(pages, this);
-    m_stack->addWidget(view);
-    m_stack->setCurrentWidget(view);
+    m_stack->addWidget(content);
+    m_stack->setCurrentWidget(content);
 }
 
 void WebScreenLayout::buildAppBar(const QString& category)

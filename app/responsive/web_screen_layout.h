@@ -27,6 +27,7 @@ public:
 
 protected:
     void rebuild() override;
+    void showContent(QWidget* content) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

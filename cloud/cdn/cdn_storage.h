@@ -48,7 +48,7 @@ public:
     // The storage address that put() writes. Throws Error("cdn/invalid-name").
     virtual QString storageAddress(const QString& folder, const QString& fileName) const = 0;
     // Stores the local file as folder/fileName and gives the zone's answer.
-    // Throws when no answer came (an http::HttpError, or Error("cdn/io") locally).
+    // Throws when no answer came (an velnor::http::HttpError, or Error("cdn/io") locally).
     virtual QCoro::Task<PutResult> put(QString localFile, QString folder, QString fileName,
                                        ProgressCallback onProgress = {}) = 0;
     // Deletes the file published at `publicAddress`. Throws Error("cdn/invalid-url")

@@ -1,6 +1,7 @@
 #include "cloud/cdn/http_cdn_storage.h"
 
-#include "cloud/http/http.h"
+#include "cloud/core/error.h"
+#include "common/http.h"
 
 #include <QUrl>
 
@@ -38,14 +39,14 @@ QCoro::Task<PutResult> HttpCdnStorage::put(QString localFile, QString folder, QS
                                            ProgressCallback onProgress)
 {
     const QString address = storageAddress(folder, fileName);
-    http::Request request;
+    velnor::http::Request request;
     request.method = "PUT";
     request.url = QUrl(address, QUrl::StrictMode);
     request.headers = {{"AccessKey", m_accessKey.toUtf8()}, {"Content-Type", "application/octet-stream"}};
     request.bodyFile = localFile;
     request.timeout = m_timeout;
     request.onUploadProgress = std::move(onProgress);
-    const http::Response answer = co_await http::send(std::move(request));
+    const velnor::http::Response answer = co_await velnor::http::send(std::move(request));
     PutResult result;
     result.status = answer.status;
     result.storageAddress = address;
@@ -60,12 +61,12 @@ QCoro::Task<> HttpCdnStorage::remove(QStringList segments)
         encoded << QString::fromLatin1(QUrl::toPercentEncoding(s));
     const QString address = m_base + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(m_zoneName))
         + QLatin1Char('/') + encoded.join(QLatin1Char('/'));
-    http::Request request;
+    velnor::http::Request request;
     request.method = "DELETE";
     request.url = QUrl(address, QUrl::StrictMode);
     request.headers = {{"AccessKey", m_accessKey.toUtf8()}};
     request.timeout = m_timeout;
-    const http::Response answer = co_await http::send(std::move(request));
+    const velnor::http::Response answer = co_await velnor::http::send(std::move(request));
     if (answer.status == 404)
         throw Error(QStringLiteral("cdn/object-not-found"),
                     QStringLiteral("No CDN file at '%1'.").arg(segments.join(QLatin1Char('/'))));

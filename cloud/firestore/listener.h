@@ -3,13 +3,14 @@
 // one per change, or an error (after which the listener stops). A listener
 // stops when its registration is destroyed or removed, or when its context
 // object is destroyed.
+#include "cloud/core/error.h"
+
 #include <functional>
 
 namespace cloud {
 
 class DocumentSnapshot;
 class QuerySnapshot;
-class Error;
 
 using DocumentCallback = std::function<void(const DocumentSnapshot&)>;
 using QueryCallback = std::function<void(const QuerySnapshot&)>;

@@ -1,6 +1,7 @@
 #include "cloud/messaging/access_token.h"
 
-#include "cloud/http/http.h"
+#include "cloud/core/error.h"
+#include "common/http.h"
 #include "cloud/messaging/jwt.h"
 
 #include <QCoro/QCoroSignal>
@@ -22,14 +23,14 @@ QCoro::Task<AccessToken> requestAccessToken(ServiceAccount account, QStringList 
                                             std::chrono::milliseconds timeout)
 {
     const QByteArray assertion = makeAssertion(account, scopes, nowSeconds);
-    http::Request request;
+    velnor::http::Request request;
     request.method = "POST";
     request.url = QUrl(account.tokenUri);
     request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}};
     request.body = "grant_type=" + QUrl::toPercentEncoding(QStringLiteral("urn:ietf:params:oauth:grant-type:jwt-bearer"))
         + "&assertion=" + QUrl::toPercentEncoding(QString::fromLatin1(assertion));
     request.timeout = timeout;
-    const http::Response answer = co_await http::send(std::move(request));
+    const velnor::http::Response answer = co_await velnor::http::send(std::move(request));
 
     const QJsonObject body = QJsonDocument::fromJson(answer.body).object();
     if (answer.status != 200) {
@@ -38,7 +39,7 @@ QCoro::Task<AccessToken> requestAccessToken(ServiceAccount account, QStringList 
         const QString description = body.value(QLatin1String("error_description")).toString();
         if (!description.isEmpty())
             why += (why.isEmpty() ? QString() : QStringLiteral(": ")) + description;
-        throw http::HttpError(http::HttpError::Kind::Status,
+        throw velnor::http::HttpError(velnor::http::HttpError::Kind::Status,
                               QStringLiteral("The token request was refused with status %1%2")
                                   .arg(answer.status)
                                   .arg(why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')),

@@ -27,7 +27,7 @@ struct AccessToken {
 
 // One token request: POST of the signed assertion to the account's token
 // endpoint as a form ("grant_type" jwt-bearer, "assertion"). Throws an
-// http::HttpError when the endpoint gives no answer or refuses (status other
+// velnor::http::HttpError when the endpoint gives no answer or refuses (status other
 // than 200), Error("messaging/invalid-token-response") for an answer without a token.
 QCoro::Task<AccessToken> requestAccessToken(ServiceAccount account, QStringList scopes, qint64 nowSeconds,
                                             std::chrono::milliseconds timeout = std::chrono::seconds(30));

@@ -5,7 +5,7 @@
 
 namespace cloud::messaging {
 
-QCoro::Task<http::Response> sendPushRequest(PushMessage message)
+QCoro::Task<velnor::http::Response> sendPushRequest(PushMessage message)
 {
     QString host = message.sendHost.trimmed();
     while (host.endsWith(QLatin1Char('/')))
@@ -15,7 +15,7 @@ QCoro::Task<http::Response> sendPushRequest(PushMessage message)
                             {QStringLiteral("notification"), notification}};
     const QJsonObject payload{{QStringLiteral("message"), inner}};
 
-    http::Request request;
+    velnor::http::Request request;
     request.method = "POST";
     request.url = QUrl(host + QStringLiteral("/v1/projects/")
                        + QString::fromLatin1(QUrl::toPercentEncoding(message.projectId))
@@ -24,7 +24,7 @@ QCoro::Task<http::Response> sendPushRequest(PushMessage message)
                        {"Authorization", "Bearer " + message.accessToken.toUtf8()}};
     request.body = QJsonDocument(payload).toJson(QJsonDocument::Compact);
     request.timeout = message.timeout;
-    const http::Response answer = co_await http::send(std::move(request));
+    const velnor::http::Response answer = co_await velnor::http::send(std::move(request));
     co_return answer;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The push service's send operation: one message to one device.
-#include "cloud/http/http.h"
+#include "cloud/core/error.h"
+#include "common/http.h"
 
 namespace cloud::messaging {
 
@@ -17,7 +18,7 @@ struct PushMessage {
 // POST <sendHost>/v1/projects/<projectId>/messages:send with the JSON body
 // {"message": {"token": ..., "notification": {"body": ..., "title": ...}}},
 // "Content-Type: application/json" and "Authorization: Bearer <token>".
-// Gives the answer whatever its status; throws http::HttpError without one.
-QCoro::Task<http::Response> sendPushRequest(PushMessage message);
+// Gives the answer whatever its status; throws velnor::http::HttpError without one.
+QCoro::Task<velnor::http::Response> sendPushRequest(PushMessage message);
 
 } // namespace cloud::messaging

@@ -15,7 +15,7 @@ QCoro::Task<> timerSleep(milliseconds delay) { co_await QCoro::sleepFor(delay); 
 double systemRandom() { return QRandomGenerator::global()->generateDouble(); }
 
 // A request that never left this machine cannot have been applied.
-bool neverSent(const http::HttpError& e)
+bool neverSent(const velnor::http::HttpError& e)
 {
     switch (e.networkError()) {
     case QNetworkReply::ConnectionRefusedError:
@@ -38,7 +38,7 @@ milliseconds backoffOf(const RetryPolicy& policy, int n)
 
 bool isBusy(int status) { return status == 429 || status == 503 || status == 504; }
 
-std::optional<milliseconds> retryAfter(const http::Response& r)
+std::optional<milliseconds> retryAfter(const velnor::http::Response& r)
 {
     bool ok = false;
     const qint64 seconds = r.header("Retry-After").trimmed().toLongLong(&ok);
@@ -51,7 +51,7 @@ std::optional<milliseconds> retryAfter(const http::Response& r)
 
 Timing Timing::standard() { return Timing{&timerSleep, &systemRandom}; }
 
-NoAnswer::NoAnswer(bool mayHaveArrived, http::HttpError::Kind kind)
+NoAnswer::NoAnswer(bool mayHaveArrived, velnor::http::HttpError::Kind kind)
     : Error(QStringLiteral("unavailable"), QStringLiteral("The service did not answer.")),
       m_mayHaveArrived(mayHaveArrived), m_kind(kind)
 {
@@ -87,7 +87,7 @@ RestClient::RestClient(QByteArray apiKey, Timing timing, RetryPolicy policy)
 
 milliseconds RestClient::backoff(int n) const { return backoffOf(m_policy, n); }
 
-QCoro::Task<http::Response> RestClient::send(Call call)
+QCoro::Task<velnor::http::Response> RestClient::send(Call call)
 {
     // Copies: nothing below touches the client once the first pause began.
     const QByteArray apiKey = m_apiKey;
@@ -100,7 +100,7 @@ QCoro::Task<http::Response> RestClient::send(Call call)
 
     bool refreshed = false;
     for (int attempt = 1;; ++attempt) {
-        http::Request request = call.request;
+        velnor::http::Request request = call.request;
         if (!apiKey.isEmpty())
             request.headers.append({"X-Goog-Api-Key", apiKey});
         if (call.authorizer) {
@@ -108,12 +108,12 @@ QCoro::Task<http::Response> RestClient::send(Call call)
             if (!value.isEmpty())
                 request.headers.append({"Authorization", value});
         }
-        std::optional<http::Response> answer;
-        std::optional<http::HttpError> failure;
+        std::optional<velnor::http::Response> answer;
+        std::optional<velnor::http::HttpError> failure;
         try {
-            answer = co_await http::send(request);
-        } catch (const http::HttpError& e) {
-            if (e.kind() == http::HttpError::Kind::Cancelled || e.kind() == http::HttpError::Kind::File)
+            answer = co_await velnor::http::send(request);
+        } catch (const velnor::http::HttpError& e) {
+            if (e.kind() == velnor::http::HttpError::Kind::Cancelled || e.kind() == velnor::http::HttpError::Kind::File)
                 throw;
             failure = e;
         }

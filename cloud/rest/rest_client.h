@@ -9,11 +9,12 @@
 //   call.request.url = QUrl(base + ":runQuery");
 //   call.request.body = json;
 //   call.authorization = tokens;   // "Bearer <ID token>", refreshed after a 401
-//   const cloud::http::Response answer = co_await client->send(call);
+//   const velnor::http::Response answer = co_await client->send(call);
 //
 // Nothing here writes a request, an address, a key or a token anywhere: the
 // failures it raises carry fixed texts only.
-#include "cloud/http/http.h"
+#include "cloud/core/error.h"
+#include "common/http.h"
 
 #include <chrono>
 #include <functional>
@@ -40,7 +41,7 @@ public:
 };
 
 struct Call {
-    http::Request request;
+    velnor::http::Request request;
     // Whether the call may be sent again after it may have reached the service
     // (no answer, 503, 504). A commit with an increment may not: applied twice,
     // it would count twice.
@@ -53,13 +54,13 @@ struct Call {
 // received and applied.
 class NoAnswer : public Error {
 public:
-    NoAnswer(bool mayHaveArrived, http::HttpError::Kind kind);
+    NoAnswer(bool mayHaveArrived, velnor::http::HttpError::Kind kind);
     bool mayHaveArrived() const { return m_mayHaveArrived; }
-    http::HttpError::Kind kind() const { return m_kind; }
+    velnor::http::HttpError::Kind kind() const { return m_kind; }
 
 private:
     bool m_mayHaveArrived;
-    http::HttpError::Kind m_kind;
+    velnor::http::HttpError::Kind m_kind;
 };
 
 // The error member of a Google API answer: {"error": {"code", "message", "status"}}.
@@ -83,7 +84,7 @@ public:
 
     // Sends the call and gives the answer, whatever its status, once no retry
     // is left or due. Throws NoAnswer.
-    QCoro::Task<http::Response> send(Call call);
+    QCoro::Task<velnor::http::Response> send(Call call);
 
     const Timing& timing() const { return m_timing; }
     const RetryPolicy& policy() const { return m_policy; }

@@ -1,7 +1,7 @@
 #include "cloud/video/http_video_library.h"
 
 #include "cloud/core/error.h"
-#include "cloud/http/http.h"
+#include "common/http.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,7 +17,7 @@ HttpVideoLibrary::HttpVideoLibrary(QString libraryId, QString apiKey, QString ap
 
 QCoro::Task<Answer> HttpVideoLibrary::createVideo(QString title)
 {
-    http::Request request;
+    velnor::http::Request request;
     request.method = "POST";
     request.url = QUrl(videosAddress(), QUrl::StrictMode);
     request.headers = {{"AccessKey", m_apiKey.toUtf8()},
@@ -25,7 +25,7 @@ QCoro::Task<Answer> HttpVideoLibrary::createVideo(QString title)
                        {"content-type", "application/json"}};
     request.body = QJsonDocument(QJsonObject{{QStringLiteral("title"), title}}).toJson(QJsonDocument::Compact);
     request.timeout = m_timeout;
-    const http::Response response = co_await http::send(std::move(request));
+    const velnor::http::Response response = co_await velnor::http::send(std::move(request));
     co_return Answer{response.status, response.body};
 }
 
@@ -33,7 +33,7 @@ QCoro::Task<Answer> HttpVideoLibrary::uploadVideo(QString videoId, QString local
 {
     if (!isVideoId(videoId))
         throw Error(QStringLiteral("video/invalid-id"), QStringLiteral("'%1' is not a video id.").arg(videoId));
-    http::Request request;
+    velnor::http::Request request;
     request.method = "PUT";
     request.url = QUrl(videoAddress(videoId), QUrl::StrictMode);
     request.headers = {{"AccessKey", m_apiKey.toUtf8()},
@@ -42,7 +42,7 @@ QCoro::Task<Answer> HttpVideoLibrary::uploadVideo(QString videoId, QString local
     request.bodyFile = localFile;
     request.timeout = m_timeout;
     request.onUploadProgress = std::move(onProgress);
-    const http::Response response = co_await http::send(std::move(request));
+    const velnor::http::Response response = co_await velnor::http::send(std::move(request));
     co_return Answer{response.status, response.body};
 }
 

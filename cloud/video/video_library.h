@@ -57,7 +57,7 @@ public:
     virtual QCoro::Task<Answer> createVideo(QString title) = 0;
     // Sends the local file's bytes into video `videoId`, chunk by chunk,
     // reporting each chunk through onProgress. Throws when no answer came
-    // (an http::HttpError, or Error("video/io") locally).
+    // (an velnor::http::HttpError, or Error("video/io") locally).
     virtual QCoro::Task<Answer> uploadVideo(QString videoId, QString localFile, ProgressCallback onProgress = {}) = 0;
 
     // Whether a video id is safe to place in an address: letters, digits and hyphens.

@@ -1,7 +1,9 @@
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
+#include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
@@ -167,4 +169,27 @@ TEST_F(AuthTest, DeletingTheAccountFreesTheAddress)
     EXPECT_FALSE(auth->currentUser());
     EXPECT_EQ(codeOf([&] { signIn("again@example.com", "secret1"); }), "auth/user-not-found");
     EXPECT_NE(create("again@example.com", "secret1").uid, first.uid);
+}
+
+TEST_F(AuthTest, ASessionThatCannotBeRemovedKeepsTheAccountSignedInAndFails)
+{
+    const auto user = create("stuck@example.com", "secret1");
+    const QString session = project.dir() + "/sessions/default.json";
+    ASSERT_TRUE(QFile::exists(session));
+    // A folder with content in the session's place: removing it fails.
+    ASSERT_TRUE(QFile::remove(session));
+    ASSERT_TRUE(QDir().mkpath(session + "/inside"));
+    QCoreApplication::processEvents(); // the sign-in's own change
+    QSignalSpy changes(auth.get(), &cloud::Auth::authStateChanged);
+
+    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->signOut()); }), "auth/internal-error");
+    ASSERT_TRUE(auth->currentUser()) << "the account is still signed in";
+    EXPECT_EQ(auth->currentUser()->uid, user.uid);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(changes.count(), 0);
+
+    ASSERT_TRUE(QDir(session).removeRecursively());
+    cloud::blockingWait(auth->signOut());
+    EXPECT_FALSE(auth->currentUser());
+    EXPECT_FALSE(project.openAuth()->currentUser());
 }

@@ -254,3 +254,29 @@ TEST_F(ImageLoaderFixture, APictureWhoseWidgetIsGoneIsNeitherDecodedNorCached)
     EXPECT_EQ(image.pixelColor(0, 0), QColor(Qt::red)) << error.toStdString();
     EXPECT_EQ(server.requests("/red.png"), 2);
 }
+
+TEST_F(ImageLoaderFixture, APictureLargerThanTheCapFailsAndIsNotKept)
+{
+    const QByteArray picture = png(Qt::blue, QSize(64, 64));
+    server.set("/blue.png", {200, picture});
+    const QString address = server.url("/blue.png");
+    const struct {
+        const char* name;
+        qint64 cap;
+        bool loads;
+    } cases[] = {
+        {"one byte over the cap", picture.size() - 1, false},
+        {"exactly the cap", picture.size(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loader.setMaxDownloadBytes(c.cap);
+        loader.clearMemoryCache();
+        auto [image, error] = loadNow(loader, address);
+        EXPECT_EQ(image.isNull(), !c.loads) << error.toStdString();
+        EXPECT_EQ(loader.diskCache().get(address).has_value(), c.loads);
+        if (!c.loads) {
+            EXPECT_TRUE(error.startsWith("[http/too-large]")) << error.toStdString();
+        }
+    }
+}

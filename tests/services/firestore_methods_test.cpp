@@ -130,7 +130,7 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesEveryFileThenTheDocument)
     const QString photo1 = storedFile("posts/u1/a", "one");
     const QString photo2 = storedFile("posts/u1/b", "two");
     const QString pdf = storedFile("posts/u1/c", "%PDF");
-    addPost("p1", {{"photosUrl", QStringList{photo1, photo2}}, {"pdfsUrl", QStringList{pdf}}});
+    addPost("p1", {{"uid", "u1"}, {"photosUrl", QStringList{photo1, photo2}}, {"pdfsUrl", QStringList{pdf}}});
     addPost("p2", {});
 
     FireStoreMethods methods;
@@ -153,14 +153,14 @@ TEST_F(FireStoreMethodsTest, AFileThatCannotBeDeletedDoesNotKeepTheOthers)
     // A CDN picture (as the Moroccan and French composers store them), a picture
     // already gone, an address of nobody's, and a PDF in the file store.
     const BunnyCDNStorageService cdn = bunnyCDNStorageService();
-    const auto stored = cloud::blockingWait(cdn.uploadFile(scratchFile("x.jpg", "jpeg"), "pic.jpg", "posts"));
+    const auto stored = cloud::blockingWait(cdn.uploadFile(scratchFile("x.jpg", "jpeg"), "pic.jpg", "posts/u1"));
     ASSERT_TRUE(stored.has_value());
-    const QString cdnPicture = cdn.publicAddress("posts", "pic.jpg");
+    const QString cdnPicture = cdn.publicAddress("posts/u1", "pic.jpg");
     const QString gone = storedFile("posts/u1/gone", "x");
     cloud::blockingWait(cloud::storage()->refFromURL(gone).del());
     const QString foreign = QStringLiteral("https://elsewhere.example/picture.jpg");
     const QString pdf = storedFile("posts/u1/doc", "%PDF");
-    addPost("p1", {{"photosUrl", QStringList{gone, cdnPicture, foreign}}, {"pdfsUrl", QStringList{pdf}}});
+    addPost("p1", {{"uid", "u1"}, {"photosUrl", QStringList{gone, cdnPicture, foreign}}, {"pdfsUrl", QStringList{pdf}}});
     log.clear();
 
     EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p1")), "success");
@@ -168,9 +168,62 @@ TEST_F(FireStoreMethodsTest, AFileThatCannotBeDeletedDoesNotKeepTheOthers)
     EXPECT_FALSE(exists(pdf));
     EXPECT_FALSE(doc("posts/p1").has_value());
     const QStringList failures = log.lines().filter("Error deleting file ");
-    ASSERT_EQ(failures.size(), 2) << log.joined().toStdString();
+    ASSERT_EQ(failures.size(), 1) << log.joined().toStdString();
     EXPECT_TRUE(failures[0].startsWith("Error deleting file " + gone + ": [storage/object-not-found]"));
-    EXPECT_TRUE(failures[1].startsWith("Error deleting file " + foreign + ": [storage/invalid-url]"));
+    EXPECT_EQ(log.lines().filter("not in the author's folder: " + foreign).size(), 1) << log.joined().toStdString();
+}
+
+// A post's addresses may have been copied from anywhere: only the author's own
+// uploads go with it; the rest stay, each logged.
+TEST_F(FireStoreMethodsTest, DeletingAPostRemovesOnlyItsAuthorsUploads)
+{
+    const BunnyCDNStorageService cdn = bunnyCDNStorageService();
+    const auto onCdn = [&](const QString& folder, const QString& name) {
+        const auto stored = cloud::blockingWait(cdn.uploadFile(scratchFile("x.jpg", "jpeg"), name, folder));
+        EXPECT_TRUE(stored.has_value()) << folder.toStdString();
+        return cdn.publicAddress(folder, name);
+    };
+    struct Case {
+        const char* name;
+        QString address;
+        bool removed;
+    };
+    const QList<Case> cases = {
+        {"own file", storedFile("posts/u1/a", "a"), true},
+        {"own file, deeper", storedFile("posts/u1/x/b", "b"), true},
+        {"own CDN picture", onCdn("posts/u1", "c.jpg"), true},
+        {"other user's file", storedFile("posts/u2/d", "d"), false},
+        {"other user's CDN picture", onCdn("posts/u2", "e.jpg"), false},
+        {"file outside any user folder", storedFile("posts/f.jpg", "f"), false},
+        {"CDN picture outside any user folder", onCdn("posts", "g.jpg"), false},
+        {"other user's profile photo", storedFile("profilePics/u2", "h"), false},
+        {"folder of an id that starts with the author's", storedFile("posts/u10/i", "i"), false},
+        {"foreign address", QStringLiteral("https://elsewhere.example/posts/u1/j.jpg"), false},
+        {"CDN address climbing out", cdn.publicBaseUrl() + "posts/u1/../u2/e.jpg", false},
+    };
+    QStringList addresses;
+    for (const Case& c : cases)
+        addresses.append(c.address);
+    addPost("p1", {{"uid", "u1"}, {"photosUrl", addresses.mid(0, 6)}, {"pdfsUrl", addresses.mid(6)}});
+    log.clear();
+
+    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p1")), "success");
+    EXPECT_FALSE(doc("posts/p1").has_value());
+    for (const Case& c : cases) {
+        if (c.address.startsWith("file:")) {
+            EXPECT_EQ(exists(c.address), !c.removed) << c.name;
+        }
+        const qsizetype logged = log.lines().filter("not in the author's folder: " + c.address).size();
+        EXPECT_EQ(logged, c.removed ? 0 : 1) << c.name << "\n" << log.joined().toStdString();
+    }
+    EXPECT_TRUE(exists(cdn.publicAddress("posts/u2", "e.jpg")));
+    EXPECT_TRUE(log.lines().filter("Error deleting file ").isEmpty()) << log.joined().toStdString();
+
+    // A post without an author takes no file with it.
+    const QString kept = storedFile("posts/u1/k", "k");
+    addPost("p2", {{"photosUrl", QStringList{kept}}});
+    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p2")), "success");
+    EXPECT_TRUE(exists(kept));
 }
 
 TEST_F(FireStoreMethodsTest, CdnFilesOnTheStorageHostAreDeletedThere)

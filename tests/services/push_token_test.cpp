@@ -4,8 +4,9 @@
 
 #include "push_support.h"
 
+#include "cloud/core/error.h"
 #include "cloud/core/wait.h"
-#include "cloud/http/http.h"
+#include "common/http.h"
 
 #include <QJsonArray>
 #include <gtest/gtest.h>
@@ -164,8 +165,8 @@ TEST_F(TokenSourceTest, ARefusedRequestReachesTheCallerWithoutTheAssertion)
     try {
         cloud::blockingWait(source.accessToken(account));
         ADD_FAILURE() << "a badly signed assertion got a token";
-    } catch (const cloud::http::HttpError& e) {
-        EXPECT_EQ(e.kind(), cloud::http::HttpError::Kind::Status);
+    } catch (const velnor::http::HttpError& e) {
+        EXPECT_EQ(e.kind(), velnor::http::HttpError::Kind::Status);
         EXPECT_EQ(e.status(), 400);
         EXPECT_TRUE(e.text().contains("invalid_grant: Invalid JWT Signature.")) << e.what();
         const QByteArray assertion = QUrlQuery(QString::fromUtf8(endpoint.requests().last().body))
@@ -175,6 +176,6 @@ TEST_F(TokenSourceTest, ARefusedRequestReachesTheCallerWithoutTheAssertion)
     }
     EXPECT_EQ(issued, 0);
     // Nothing was cached: the next ask goes to the endpoint again.
-    EXPECT_THROW(cloud::blockingWait(source.accessToken(account)), cloud::http::HttpError);
+    EXPECT_THROW(cloud::blockingWait(source.accessToken(account)), velnor::http::HttpError);
     EXPECT_EQ(endpoint.requests().size(), 2);
 }

@@ -69,9 +69,16 @@ TEST_F(StorageMethodsTest, FailuresOfFileUploadsReachTheCaller)
 TEST_F(StorageMethodsTest, CompressedImagesKeepTheirBytesUnderUniqueNames)
 {
     StorageMethods storage;
+    // Nobody signed in: no folder to put it in.
+    EXPECT_EQ(cloud::blockingWait(storage.uploadCompressedImageToStorage("jpeg bytes")), "");
+    ASSERT_EQ(log.lines().size(), 1);
+    EXPECT_TRUE(log.lines().first().startsWith("Error uploading compressed image: [auth/no-current-user]"));
+
+    // In the user's own folder, so that deleting a post can tell its pictures.
+    const QString uid = signIn("a@example.com");
     const QString a = cloud::blockingWait(storage.uploadCompressedImageToStorage("jpeg bytes"));
     const QString b = cloud::blockingWait(storage.uploadCompressedImageToStorage("jpeg bytes"));
-    EXPECT_TRUE(matches("posts/\\d{13}_[0-9a-f]{8}\\.jpg", objectPath(a))) << objectPath(a).toStdString();
+    EXPECT_TRUE(matches("posts/" + uid + "/\\d{13}_[0-9a-f]{8}\\.jpg", objectPath(a))) << objectPath(a).toStdString();
     EXPECT_NE(a, b);
     EXPECT_EQ(objectBytes(a), "jpeg bytes");
 

@@ -4,6 +4,7 @@
 
 #include "http_test_server.h"
 
+#include "common/log.h"
 #include "resources/country_lookup.h"
 #include "screens/signup/country_signup_screen.h"
 #include "screens/signup/country_signup_screen2.h"
@@ -76,17 +77,23 @@ TEST_F(EditionStep, DetectionFallsBackToTheManualChoiceUnlessAKnownCountryAnswer
         bool hold;            // the public-IP service never answers
         bool asks;
         bool geoAsked;
+        const char* gaveUp;   // the log line's reason when the lookup gives up
     } cases[] = {
-        {"known country", {200, kAddress}, {200, countryJson("France")}, false, true, true},
-        {"address with a line end", {200, kAddress + "\n"}, {200, countryJson("France")}, false, true, true},
-        {"no answer in time", {200, kAddress}, {200, countryJson("France")}, true, false, false},
-        {"public-IP service fails", {503, "busy"}, {200, countryJson("France")}, false, false, false},
-        {"not an IPv4 address", {200, "203.0.113.7/../../admin"}, {200, countryJson("France")}, false, false, false},
-        {"an IPv6 address", {200, "2001:db8::1"}, {200, countryJson("France")}, false, false, false},
-        {"geo-IP status 404", {200, kAddress}, {404, countryJson("France")}, false, false, true},
-        {"geo-IP body not JSON", {200, kAddress}, {200, "<html>"}, false, false, true},
-        {"country outside the editions", {200, kAddress}, {200, countryJson("Spain")}, false, false, true},
-        {"no country name", {200, kAddress}, {200, "{\"country_name\":null}"}, false, false, true},
+        {"known country", {200, kAddress}, {200, countryJson("France")}, false, true, true, nullptr},
+        {"address with a line end", {200, kAddress + "\n"}, {200, countryJson("France")}, false, true, true, nullptr},
+        {"no answer in time", {200, kAddress}, {200, countryJson("France")}, true, false, false, "[http/timeout]"},
+        {"public-IP service fails", {503, "busy"}, {200, countryJson("France")}, false, false, false, "status 503"},
+        {"public-IP answer far too long", {200, QByteArray(100 * 1024, '1')}, {200, countryJson("France")}, false,
+         false, false, "[http/too-large]"},
+        {"not an IPv4 address", {200, "203.0.113.7/../../admin"}, {200, countryJson("France")}, false, false, false,
+         "the public-IP answer is not an IPv4 address"},
+        {"an IPv6 address", {200, "2001:db8::1"}, {200, countryJson("France")}, false, false, false,
+         "the public-IP answer is not an IPv4 address"},
+        {"geo-IP status 404", {200, kAddress}, {404, countryJson("France")}, false, false, true, "status 404"},
+        {"geo-IP body not JSON", {200, kAddress}, {200, "<html>"}, false, false, true,
+         "the geo-IP answer is not a JSON object"},
+        {"country outside the editions", {200, kAddress}, {200, countryJson("Spain")}, false, false, true, nullptr},
+        {"no country name", {200, kAddress}, {200, "{\"country_name\":null}"}, false, false, true, nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,7 +102,15 @@ TEST_F(EditionStep, DetectionFallsBackToTheManualChoiceUnlessAKnownCountryAnswer
         server.setHolding(c.hold);
         useServer(c.hold ? 300 : 8000);
         const int geoBefore = server.requests(kGeoPath);
+        velnor::LogCapture log;
         CountrySignupScreen* page = open(QStringLiteral("en"));
+        const QStringList gaveUp = log.lines().filter(QStringLiteral("Country lookup gave up: "));
+        if (c.gaveUp) {
+            ASSERT_EQ(gaveUp.size(), 1) << log.joined().toStdString();
+            EXPECT_TRUE(gaveUp.first().contains(QString::fromUtf8(c.gaveUp))) << gaveUp.first().toStdString();
+        } else {
+            EXPECT_TRUE(gaveUp.isEmpty()) << log.joined().toStdString();
+        }
         EXPECT_EQ(page->isAsking(), c.asks);
         EXPECT_EQ(page->questionLabel()->isVisible(), c.asks);
         EXPECT_EQ(page->manualChoice()->isVisible(), !c.asks);

@@ -15,6 +15,9 @@
 #include "toolkit/text_input.h"
 #include "utils/global_variables.h"
 
+#include <QDir>
+#include <QFile>
+
 using namespace signuptest;
 using settings::SettingItem;
 
@@ -183,4 +186,27 @@ TEST_F(SettingsPages, SigningOutLeavesOnlyTheLoginPage)
     EXPECT_EQ(routeNames(), QStringList{"LoginScreen"});
     EXPECT_FALSE(cloud::auth()->currentUser().has_value());
     EXPECT_TRUE(currentUsername.isEmpty());
+}
+
+TEST_F(SettingsPages, ASignOutThatCannotRemoveTheSessionIsShownAndThePageStays)
+{
+    const QDir sessions(project.dir() + QStringLiteral("/sessions"));
+    const QStringList files = sessions.entryList({QStringLiteral("*.json")}, QDir::Files);
+    ASSERT_EQ(files.size(), 1);
+    // A folder with content in the session's place: removing it fails.
+    const QString session = sessions.filePath(files.first());
+    ASSERT_TRUE(QFile::remove(session));
+    ASSERT_TRUE(QDir().mkpath(session + QStringLiteral("/inside")));
+    currentUsername = QStringLiteral("user amine");
+    toolkit::clearSnackBarHistory();
+
+    auto* page = push(new SettingsScreen(QStringLiteral("FR"), QStringLiteral("fr")));
+    click(page->rows().last());
+    ASSERT_TRUE(WaitFor([&] { return !toolkit::snackBarHistory().isEmpty(); }));
+    settle();
+    EXPECT_EQ(lastSnack(), QStringLiteral("[auth/internal-error] The session could not be removed."));
+    EXPECT_EQ(topAs<SettingsScreen>(), page);
+    EXPECT_TRUE(cloud::auth()->currentUser().has_value());
+    EXPECT_EQ(currentUsername, QStringLiteral("user amine"));
+    ASSERT_TRUE(QDir(session).removeRecursively());
 }

@@ -92,6 +92,8 @@ QCoro::Task<> StoreGate::pass(QString kind)
             co_return;
         --m_waiting;
     }
+    if (m_failure)
+        throw *m_failure;
     m_passed.append(kind);
 }
 

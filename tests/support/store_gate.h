@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -20,6 +21,9 @@ public:
 
     void close() { m_closed = true; }
     void open();
+    // While set, every operation fails with this error once through the gate
+    // (it does not reach the store); nullopt lets them through again.
+    void failWith(std::optional<cloud::Error> failure) { m_failure = std::move(failure); }
     // Operations waiting at the gate now.
     int waiting() const { return m_waiting; }
     // Operations that reached the store, by kind ("read", "query", "count", "write").
@@ -36,6 +40,7 @@ private:
     bool m_closed = false;
     int m_waiting = 0;
     QStringList m_passed;
+    std::optional<cloud::Error> m_failure;
 };
 
 } // namespace testing_support

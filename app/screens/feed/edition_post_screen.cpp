@@ -78,7 +78,9 @@ struct Publication {
                     throw std::runtime_error(QString(QStringLiteral("Cannot read ") + images[i] + QStringLiteral(": ") + file.errorString()).toStdString());
                 const QByteArray bytes = file.readAll();
                 file.close();
-                const QString address = co_await uploadCompressedImageToCdn(bytes, QStringLiteral("posts"));
+                // Each author's pictures in a folder of their own: deleting a post removes only those.
+                const QString folder = QStringLiteral("posts/") + signedInUid();
+                const QString address = co_await uploadCompressedImageToCdn(bytes, folder);
                 if (address.isEmpty()) {
                     velnor::logLine(QStringLiteral("Failed to upload image ") + QString::number(i));
                     ++leftOut;

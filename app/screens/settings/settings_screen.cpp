@@ -1,6 +1,7 @@
 #include "screens/settings/settings_screen.h"
 
 #include "cloud/app.h"
+#include "common/log.h"
 #include "common/spawn.h"
 #include "resources/auth_methods.h"
 #include "screens/info/about.h"
@@ -14,6 +15,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "toolkit/theme.h"
+#include "utils/utils.h"
 
 #include <QPointer>
 #include <QScrollArea>
@@ -107,8 +109,16 @@ QCoro::Task<> SettingsScreen::signOut()
     QPointer<SettingsScreen> self(this);
     const QString language = m_language;
     const AuthMethods auth;
-    QCoro::Task<> signingOut = auth.signOut();
-    co_await std::move(signingOut);
+    try {
+        QCoro::Task<> signingOut = auth.signOut();
+        co_await std::move(signingOut);
+    } catch (const cloud::Error& e) {
+        // The account is still signed in: the user stays here and is told why.
+        velnor::logLine(QStringLiteral("Error signing out: ") + e.text());
+        if (self)
+            showSnackBar(self, e.text());
+        co_return;
+    }
     if (!self)
         co_return;
     if (toolkit::Navigator* nav = toolkit::Navigator::of(this))

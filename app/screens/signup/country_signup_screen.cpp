@@ -102,7 +102,8 @@ CountrySignupScreen::CountrySignupScreen(QString language)
 QCoro::Task<> CountrySignupScreen::_detectCountry()
 {
     QPointer<CountrySignupScreen> self(this);
-    const std::optional<QString> detected = co_await lookUpCountryName(countryLookupConfig());
+    QCoro::Task<std::optional<QString>> lookingUp = lookUpCountryName(countryLookupConfig(), this);
+    const std::optional<QString> detected = co_await std::move(lookingUp);
     if (!self)
         co_return;
     // A country outside the three editions (or none) cannot be confirmed: the

@@ -145,7 +145,9 @@ void LocalAuth::saveSession()
 {
     QDir().mkpath(QFileInfo(sessionFile()).absolutePath());
     if (!m_user) {
-        QFile::remove(sessionFile());
+        // A session left behind would sign the account in again at the next start.
+        if (QFileInfo::exists(sessionFile()) && !QFile::remove(sessionFile()))
+            throw authError("internal-error", QStringLiteral("The session could not be removed."));
         return;
     }
     QSaveFile f(sessionFile());
@@ -252,8 +254,17 @@ QCoro::Task<UserCredential> LocalAuth::signInWithEmailAndPassword(QString email,
 
 QCoro::Task<> LocalAuth::signOut()
 {
-    if (m_user)
-        setUser(std::nullopt);
+    if (m_user) {
+        // When the session cannot be removed the account stays signed in, here
+        // as at the next start, and the caller learns why.
+        const std::optional<AuthUser> before = m_user;
+        try {
+            setUser(std::nullopt);
+        } catch (...) {
+            m_user = before;
+            throw;
+        }
+    }
     co_return;
 }
 

@@ -175,7 +175,9 @@ void RestAuth::saveSession()
     QDir().mkpath(info.absolutePath());
     QFile::setPermissions(info.absolutePath(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     if (!m_user) {
-        QFile::remove(m_options.sessionFile);
+        // A session left behind would sign the account in again at the next start.
+        if (info.exists() && !QFile::remove(m_options.sessionFile))
+            throw authError("internal-error", QStringLiteral("The session could not be removed."));
         return;
     }
     QSaveFile f(m_options.sessionFile);
@@ -201,7 +203,7 @@ void RestAuth::setUser(std::optional<AuthUser> user, Tokens tokens)
 
 // ---- calls -----------------------------------------------------------------
 
-QCoro::Task<http::Response> RestAuth::call(QString method, QByteArray body)
+QCoro::Task<velnor::http::Response> RestAuth::call(QString method, QByteArray body)
 {
     Call c;
     c.request.method = "POST";
@@ -216,7 +218,7 @@ QCoro::Task<http::Response> RestAuth::call(QString method, QByteArray body)
     }
 }
 
-void RestAuth::signedIn(const http::Response& answer, const QString& email)
+void RestAuth::signedIn(const velnor::http::Response& answer, const QString& email)
 {
     const json::Node root = parseOrEmpty(answer.body);
     const QString uid = textMember(root, "localId");
@@ -236,7 +238,7 @@ QCoro::Task<UserCredential> RestAuth::createUserWithEmailAndPassword(QString ema
     checkEmail(email);
     checkNewPassword(password);
     const QByteArray body = jsonBody({{"email", email}, {"password", password}}, true);
-    const http::Response answer = co_await call(QStringLiteral("signUp"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("signUp"), body);
     if (!self)
         throw authError("internal-error", QStringLiteral("The authentication client was closed."));
     if (answer.status != 200)
@@ -252,7 +254,7 @@ QCoro::Task<UserCredential> RestAuth::signInWithEmailAndPassword(QString email, 
     if (password.isEmpty())
         throw missingPassword();
     const QByteArray body = jsonBody({{"email", email}, {"password", password}}, true);
-    const http::Response answer = co_await call(QStringLiteral("signInWithPassword"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("signInWithPassword"), body);
     if (!self)
         throw authError("internal-error", QStringLiteral("The authentication client was closed."));
     if (answer.status != 200)
@@ -263,8 +265,19 @@ QCoro::Task<UserCredential> RestAuth::signInWithEmailAndPassword(QString email, 
 
 QCoro::Task<> RestAuth::signOut()
 {
-    if (m_user)
-        setUser(std::nullopt, {});
+    if (m_user) {
+        // When the session cannot be removed the account stays signed in, here
+        // as at the next start, and the caller learns why.
+        const std::optional<AuthUser> user = m_user;
+        const Tokens tokens = m_tokens;
+        try {
+            setUser(std::nullopt, {});
+        } catch (...) {
+            m_user = user;
+            m_tokens = tokens;
+            throw;
+        }
+    }
     co_return;
 }
 
@@ -272,7 +285,7 @@ QCoro::Task<> RestAuth::sendPasswordResetEmail(QString email)
 {
     checkEmail(email);
     const QByteArray body = jsonBody({{"requestType", QStringLiteral("PASSWORD_RESET")}, {"email", email}}, false);
-    const http::Response answer = co_await call(QStringLiteral("sendOobCode"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("sendOobCode"), body);
     if (answer.status != 200)
         throw authFailure(answer.body);
 }
@@ -286,7 +299,7 @@ QCoro::Task<> RestAuth::reauthenticateWithCredential(EmailAuthCredential credent
     if (credential.password.isEmpty())
         throw missingPassword();
     const QByteArray body = jsonBody({{"email", credential.email}, {"password", credential.password}}, true);
-    const http::Response answer = co_await call(QStringLiteral("signInWithPassword"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("signInWithPassword"), body);
     if (!self)
         throw authError("internal-error", QStringLiteral("The authentication client was closed."));
     if (answer.status != 200)
@@ -308,7 +321,7 @@ QCoro::Task<> RestAuth::updatePassword(QString newPassword)
     if (!self || !m_user)
         throw noCurrentUser();
     const QByteArray body = jsonBody({{"idToken", token}, {"password", newPassword}}, true);
-    const http::Response answer = co_await call(QStringLiteral("update"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("update"), body);
     if (!self || !m_user)
         throw noCurrentUser();
     if (answer.status != 200)
@@ -325,7 +338,7 @@ QCoro::Task<> RestAuth::deleteUser()
     if (!self || !m_user)
         throw noCurrentUser();
     const QByteArray body = jsonBody({{"idToken", token}}, false);
-    const http::Response answer = co_await call(QStringLiteral("delete"), body);
+    const velnor::http::Response answer = co_await call(QStringLiteral("delete"), body);
     if (!self)
         co_return;
     if (answer.status != 200)
@@ -348,7 +361,7 @@ QCoro::Task<> RestAuth::refreshNow()
     c.request.body = form.toString(QUrl::FullyEncoded).toUtf8();
     const QString uid = m_user ? m_user->uid : QString();
     auto client = m_client;
-    http::Response answer;
+    velnor::http::Response answer;
     try {
         answer = co_await client->send(c);
     } catch (const NoAnswer&) {

@@ -55,10 +55,10 @@ private:
         QString refreshToken;
         qint64 expiresAtMs = 0;
     };
-    QCoro::Task<http::Response> call(QString method, QByteArray body);
+    QCoro::Task<velnor::http::Response> call(QString method, QByteArray body);
     QCoro::Task<QString> freshIdToken(bool force);
     QCoro::Task<> refreshNow();
-    void signedIn(const http::Response& answer, const QString& email);
+    void signedIn(const velnor::http::Response& answer, const QString& email);
     void setUser(std::optional<AuthUser> user, Tokens tokens);
     void saveSession();
     void loadSession();

@@ -38,7 +38,7 @@ bool stopsListener(const Error& e)
 
 } // namespace
 
-Error storeFailure(const http::Response& answer, const QString& documentPath)
+Error storeFailure(const velnor::http::Response& answer, const QString& documentPath)
 {
     const ApiError e = parseApiError(answer.body);
     QString status = e.status;
@@ -139,7 +139,7 @@ QUrl RestFirestore::url(const QString& resource, const char* verb) const
     return QUrl(address, QUrl::StrictMode);
 }
 
-QCoro::Task<http::Response> RestFirestore::post(QUrl url, QByteArray body, bool resendable, bool write)
+QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray body, bool resendable, bool write)
 {
     Call call;
     call.request.method = "POST";
@@ -167,7 +167,7 @@ QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestor
         json::writeString(m_names.name(paths[i]), body);
     }
     body += "]}";
-    const http::Response answer = co_await post(url(m_names.root, "batchGet"), body, true, false);
+    const velnor::http::Response answer = co_await post(url(m_names.root, "batchGet"), body, true, false);
     if (answer.status != 200)
         throw storeFailure(answer);
     QHash<QString, std::optional<RestDocument>> found;
@@ -204,7 +204,7 @@ QCoro::Task<DocumentSnapshot> RestFirestore::getDocument(QString path, QString t
     call.request.url = url(m_names.root + QLatin1Char('/') + encodedPath(path));
     call.authorizer = m_authorizer;
     auto client = m_client;
-    http::Response answer;
+    velnor::http::Response answer;
     try {
         answer = co_await client->send(call);
     } catch (const NoAnswer&) {
@@ -221,7 +221,7 @@ QCoro::Task<DocumentSnapshot> RestFirestore::getDocument(QString path, QString t
 QCoro::Task<QList<RestDocument>> RestFirestore::queryDocuments(NormalizedQuery q)
 {
     const QByteArray body = "{\"structuredQuery\":" + encodeStructuredQuery(q, m_names) + '}';
-    const http::Response answer = co_await post(url(queryParent(q.collectionPath, m_names), "runQuery"), body, true, false);
+    const velnor::http::Response answer = co_await post(url(queryParent(q.collectionPath, m_names), "runQuery"), body, true, false);
     if (answer.status != 200)
         throw storeFailure(answer);
     QList<RestDocument> out;
@@ -249,7 +249,7 @@ QCoro::Task<qint64> RestFirestore::runCount(QuerySpec querySpec)
     const NormalizedQuery q = normalize(querySpec);
     const QByteArray body = "{\"structuredAggregationQuery\":{\"structuredQuery\":" + encodeStructuredQuery(q, m_names)
                           + ",\"aggregations\":[{\"alias\":\"count\",\"count\":{}}]}}";
-    const http::Response answer =
+    const velnor::http::Response answer =
         co_await post(url(queryParent(q.collectionPath, m_names), "runAggregationQuery"), body, true, false);
     if (answer.status != 200)
         throw storeFailure(answer);
@@ -346,7 +346,7 @@ QCoro::Task<> RestFirestore::commit(QList<Write> writes, QString transactionId)
     if (first)
         co_return; // nothing to write or check
 
-    const http::Response answer = co_await post(url(m_names.root, "commit"), body, resendable, true);
+    const velnor::http::Response answer = co_await post(url(m_names.root, "commit"), body, resendable, true);
     if (answer.status != 200) {
         Error e = storeFailure(answer, writes.size() == 1 ? updatedPath : QString());
         const QString status = parseApiError(answer.body).status;

@@ -70,7 +70,7 @@ private:
     };
 
     QUrl url(const QString& resource, const char* verb = nullptr) const;
-    QCoro::Task<http::Response> post(QUrl url, QByteArray body, bool resendable, bool write);
+    QCoro::Task<velnor::http::Response> post(QUrl url, QByteArray body, bool resendable, bool write);
     QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> batchGet(QStringList paths);
     QCoro::Task<QList<RestDocument>> queryDocuments(NormalizedQuery q);
 
@@ -105,7 +105,7 @@ private:
 };
 
 // Store failures of an answer, by its error.status (never by its text).
-Error storeFailure(const http::Response& answer, const QString& documentPath = {});
+Error storeFailure(const velnor::http::Response& answer, const QString& documentPath = {});
 // The failure of a call that got no answer; `write`: a write nothing of
 // which was applied (or, mayHaveArrived, perhaps applied).
 Error unavailableFailure(bool write, bool mayHaveArrived);

@@ -94,13 +94,13 @@ QString RestStorage::pathFromUrl(const QString& url) const
     return normalizePath(QUrl::fromPercentEncoding(rawPath.mid(encodedPrefix.size()).toLatin1()));
 }
 
-QCoro::Task<http::Response> RestStorage::call(http::Request request, QString path)
+QCoro::Task<velnor::http::Response> RestStorage::call(velnor::http::Request request, QString path)
 {
     Call c;
     c.request = std::move(request);
     c.authorizer = m_authorizer;
     auto client = m_client;
-    http::Response answer;
+    velnor::http::Response answer;
     try {
         answer = co_await client->send(c);
     } catch (const NoAnswer&) {
@@ -140,7 +140,7 @@ QCoro::Task<TaskSnapshot> RestStorage::upload(QString path, QString localFile, Q
         QMimeDatabase().mimeTypeForFile(path, QMimeDatabase::MatchExtension).name();
 
     // Start: the metadata, answered by the address the bytes go to.
-    http::Request start;
+    velnor::http::Request start;
     start.method = "POST";
     QUrl startUrl(m_options.base + QStringLiteral("/b/") + encoded(m_options.bucket) + QStringLiteral("/o"));
     startUrl.setQuery(QStringLiteral("name=") + encoded(path), QUrl::StrictMode);
@@ -156,13 +156,13 @@ QCoro::Task<TaskSnapshot> RestStorage::upload(QString path, QString localFile, Q
     json::writeString(contentType, meta);
     meta += '}';
     start.body = meta;
-    const http::Response started = co_await call(start, path);
+    const velnor::http::Response started = co_await call(start, path);
     const QUrl uploadUrl(QString::fromUtf8(started.header("X-Goog-Upload-URL")), QUrl::StrictMode);
     // The token goes only to this service: an upload address elsewhere is refused.
     if (!uploadUrl.isValid() || originOf(uploadUrl) != originOf(QUrl(m_options.base)))
         throw storageError("unknown", QStringLiteral("The file service gave an unusable upload address."));
 
-    http::Request put;
+    velnor::http::Request put;
     put.method = "POST";
     put.url = uploadUrl;
     put.headers = {{"X-Goog-Upload-Command", "upload, finalize"}, {"X-Goog-Upload-Offset", "0"},
@@ -190,9 +190,9 @@ QCoro::Task<QByteArray> RestStorage::metadata(QString path)
 {
     if (path.isEmpty())
         throw notFound();
-    http::Request get;
+    velnor::http::Request get;
     get.url = QUrl(objectUrl(path));
-    const http::Response answer = co_await call(get, path);
+    const velnor::http::Response answer = co_await call(get, path);
     co_return answer.body;
 }
 
@@ -221,9 +221,9 @@ QCoro::Task<QByteArray> RestStorage::getData(QString path, qint64 maxSize)
     };
     if (declared > maxSize)
         throw tooLarge();
-    http::Request get;
+    velnor::http::Request get;
     get.url = QUrl(objectUrl(path) + QStringLiteral("?alt=media"));
-    const http::Response answer = co_await call(get, path);
+    const velnor::http::Response answer = co_await call(get, path);
     if (answer.body.size() > maxSize)
         throw tooLarge();
     co_return answer.body;
@@ -234,7 +234,7 @@ QCoro::Task<> RestStorage::remove(QString path)
     auto self = shared_from_this();
     if (path.isEmpty())
         throw notFound();
-    http::Request del;
+    velnor::http::Request del;
     del.method = "DELETE";
     del.url = QUrl(objectUrl(path));
     co_await call(del, path);

@@ -33,7 +33,7 @@ public:
 
 private:
     RestStorage(std::shared_ptr<RestClient> client, std::shared_ptr<Authorizer> authorizer, StorageOptions options);
-    QCoro::Task<http::Response> call(http::Request request, QString path);
+    QCoro::Task<velnor::http::Response> call(velnor::http::Request request, QString path);
     QCoro::Task<TaskSnapshot> upload(QString path, QString localFile, QByteArray data, ProgressCallback onProgress);
     QCoro::Task<QByteArray> metadata(QString path);
 

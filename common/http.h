@@ -1,20 +1,22 @@
 #pragma once
-// The one request path of the cloud layer: every HTTP call goes through
-// send(), on the process's network manager, on the UI thread.
+// The one request path of the program: every HTTP call goes through send(),
+// on the process's network manager, on the UI thread.
 //
-//   cloud::http::Request put;
+//   velnor::http::Request put;
 //   put.method = "PUT";
 //   put.url = QUrl(address);
 //   put.headers = {{"AccessKey", key}};
 //   put.bodyFile = localFile;            // streamed, never read whole
-//   const cloud::http::Response answer = co_await cloud::http::send(put);
+//   const velnor::http::Response answer = co_await velnor::http::send(put);
 //
 // Any answer with an HTTP status is returned as it is, whatever the status;
 // the caller decides what counts as success. A request that gets no answer
 // fails with HttpError: the transport's error, a timeout (no bytes moved
-// for `timeout`), or the cancellation when the request's owner is destroyed.
-// Requests and answers are never written to the log.
-#include "cloud/core/error.h"
+// for `timeout`, or the whole request longer than `totalTimeout`), the
+// cancellation when the request's owner is destroyed, or an answer larger
+// than `maxBodyBytes` (nothing of it is kept). Requests and answers are never
+// written to the log.
+#include "common/error.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -29,9 +31,12 @@
 #include <optional>
 #include <utility>
 
-namespace cloud::http {
+namespace velnor::http {
 
 using Header = std::pair<QByteArray, QByteArray>;
+
+// The answer size a request takes unless it says otherwise.
+inline constexpr qint64 kDefaultMaxBodyBytes = 64LL * 1024 * 1024;
 
 struct Request {
     QByteArray method = "GET";
@@ -42,6 +47,13 @@ struct Request {
     QString bodyFile;
     // The request fails when no byte has moved in either direction for this long.
     std::chrono::milliseconds timeout{30000};
+    // When above zero, the request fails once it has run this long, moving or not.
+    std::chrono::milliseconds totalTimeout{0};
+    // The largest answer body taken; a larger one fails the request.
+    qint64 maxBodyBytes = kDefaultMaxBodyBytes;
+    // Whether redirects to an address no less safe are followed (else the
+    // redirect is the answer).
+    bool followRedirects = false;
     // Upload progress: bytes sent so far and the total (only events with a known total).
     std::function<void(qint64 sent, qint64 total)> onUploadProgress;
     // When set, destroying this object aborts the request (it then fails as cancelled).
@@ -65,6 +77,7 @@ public:
         Cancelled, // the owner went away
         Status,    // an answer whose status the caller does not accept
         File,      // the body file cannot be read
+        TooLarge,  // the answer is larger than the request takes
     };
 
     HttpError(Kind kind, QString message, std::optional<int> status = std::nullopt,
@@ -82,4 +95,4 @@ private:
 
 QCoro::Task<Response> send(Request request);
 
-} // namespace cloud::http
+} // namespace velnor::http

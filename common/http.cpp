@@ -1,4 +1,4 @@
-#include "cloud/http/http.h"
+#include "common/http.h"
 
 #include "common/network.h"
 
@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace cloud::http {
+namespace velnor::http {
 namespace {
 
 QString codeOf(HttpError::Kind kind)
@@ -22,6 +22,7 @@ QString codeOf(HttpError::Kind kind)
     case HttpError::Kind::Cancelled: return QStringLiteral("http/cancelled");
     case HttpError::Kind::Status: return QStringLiteral("http/status");
     case HttpError::Kind::File: return QStringLiteral("http/file");
+    case HttpError::Kind::TooLarge: return QStringLiteral("http/too-large");
     }
     return QStringLiteral("http/unknown");
 }
@@ -29,6 +30,7 @@ QString codeOf(HttpError::Kind kind)
 struct Outcome {
     bool timedOut = false;
     bool cancelled = false;
+    bool tooLarge = false;
 };
 
 } // namespace
@@ -49,8 +51,11 @@ HttpError::HttpError(Kind kind, QString message, std::optional<int> status, QNet
 QCoro::Task<Response> send(Request request)
 {
     QNetworkRequest nr(request.url);
-    // Answers come back as they are; a redirect is the caller's business.
-    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    // Answers come back as they are; a redirect is the caller's business
+    // unless the caller asks for safe ones to be followed.
+    nr.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                    request.followRedirects ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                            : QNetworkRequest::ManualRedirectPolicy);
     for (const auto& [name, value] : request.headers)
         nr.setRawHeader(name, value);
 
@@ -83,6 +88,26 @@ QCoro::Task<Response> send(Request request)
     QObject::connect(reply, &QNetworkReply::uploadProgress, idle, moved);
     QObject::connect(reply, &QNetworkReply::downloadProgress, idle, moved);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, moved);
+    if (request.totalTimeout.count() > 0) {
+        QTimer::singleShot(request.totalTimeout, reply, [reply, outcome] {
+            outcome->timedOut = true;
+            reply->abort();
+        });
+    }
+    // An answer that announces or brings more than the cap is cut off at once.
+    const qint64 cap = request.maxBodyBytes;
+    auto tooLarge = [reply, outcome, cap](qint64 received, qint64 total) {
+        if (outcome->tooLarge || (received <= cap && total <= cap))
+            return;
+        outcome->tooLarge = true;
+        reply->abort();
+    };
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, tooLarge);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, tooLarge] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid())
+            tooLarge(0, length.toLongLong());
+    });
     if (request.onUploadProgress) {
         QObject::connect(reply, &QNetworkReply::uploadProgress, reply,
                          [progress = request.onUploadProgress](qint64 sent, qint64 total) {
@@ -104,6 +129,9 @@ QCoro::Task<Response> send(Request request)
 
     if (outcome->cancelled)
         throw HttpError(HttpError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
+    if (outcome->tooLarge)
+        throw HttpError(HttpError::Kind::TooLarge,
+                        QStringLiteral("The answer is larger than %1 bytes.").arg(request.maxBodyBytes));
     if (outcome->timedOut)
         throw HttpError(HttpError::Kind::Timeout,
                         QStringLiteral("No answer within %1 ms.").arg(qint64(request.timeout.count())),
@@ -115,9 +143,12 @@ QCoro::Task<Response> send(Request request)
     Response response;
     response.status = status.toInt();
     response.body = reply->readAll();
+    if (response.body.size() > request.maxBodyBytes) // an answer whose size came only at its end
+        throw HttpError(HttpError::Kind::TooLarge,
+                        QStringLiteral("The answer is larger than %1 bytes.").arg(request.maxBodyBytes));
     for (const auto& pair : reply->rawHeaderPairs())
         response.headers.append({pair.first, pair.second});
     co_return response;
 }
 
-} // namespace cloud::http
+} // namespace velnor::http
