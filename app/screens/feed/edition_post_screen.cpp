@@ -79,7 +79,7 @@ struct Publication {
                 const QByteArray bytes = file.readAll();
                 file.close();
                 // Each author's pictures in a folder of their own: deleting a post removes only those.
-                const QString folder = QStringLiteral("posts/") + signedInUid();
+                const QString folder = QStringLiteral("posts/") + feed_parts::signedInUid();
                 const QString address = co_await uploadCompressedImageToCdn(bytes, folder);
                 if (address.isEmpty()) {
                     velnor::logLine(QStringLiteral("Failed to upload image ") + QString::number(i));
