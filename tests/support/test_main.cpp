@@ -12,11 +12,5 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    const int status = RUN_ALL_TESTS();
-    // Objects a test left to deleteLater() go now, while the threads they talk
-    // to (e.g. the network's) still run, not half-way through the application's
-    // own teardown.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    return status;
+    return RUN_ALL_TESTS();
 }
