@@ -38,6 +38,7 @@ struct PageReads {
     int calls = 0;
     int running = 0;
     int mostAtOnce = 0;
+    QList<qsizetype> sizes; // of each page read, in order
 };
 
 QCoro::Task<cloud::QuerySnapshot> slowRead(PageReads* reads, cloud::Query query)
@@ -46,6 +47,7 @@ QCoro::Task<cloud::QuerySnapshot> slowRead(PageReads* reads, cloud::Query query)
     reads->mostAtOnce = std::max(reads->mostAtOnce, ++reads->running);
     co_await QCoro::sleepFor(std::chrono::milliseconds(30));
     cloud::QuerySnapshot page = co_await query.get();
+    reads->sizes.append(page.size());
     --reads->running;
     co_return page;
 }
@@ -187,7 +189,9 @@ TEST_F(NotificationsFixture, PagesOfTenLoadOneAtATimeAndStopAtTheEnd)
             EXPECT_TRUE(empty->isVisible());
             EXPECT_EQ(empty->text(), QStringLiteral("No notifications"));
         } else {
-            EXPECT_EQ(list->docs().size(), std::min(c.count, 10));
+            // A slow machine may already have the next page when this runs.
+            EXPECT_EQ(reads.sizes.value(0), std::min(c.count, 10)) << "the first page";
+            EXPECT_GE(list->docs().size(), std::min(c.count, 10));
             // The user keeps scrolling to the end, and the last row keeps asking.
             for (int i = 0; i < 6; ++i) {
                 scrollToEnd(list);

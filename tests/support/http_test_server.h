@@ -61,6 +61,14 @@ public:
         });
     }
 
+    // Connections still open close while the server goes away; their handlers
+    // must not run on members that are already gone.
+    ~HttpTestServer() override
+    {
+        for (QTcpSocket* socket : m_server.findChildren<QTcpSocket*>())
+            socket->disconnect(this);
+    }
+
     void setHandler(Handler handler) { m_handler = std::move(handler); }
     // "http://127.0.0.1:<port>"
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }

@@ -40,10 +40,12 @@ FilteredPage filterPage(const QList<cloud::ValueMap>& page, const QString& uid)
             continue;
         cloud::ValueList viewers = views ? views->toList() : cloud::ValueList{};
         if (!uid.isEmpty() && !viewers.contains(cloud::Value(uid))) {
+            // Read before the inserts: they may move the post's values.
+            const QString postId = id->toString();
             viewers.append(cloud::Value(uid));
             post.insert(kSeen, cloud::Value(count + 1));
             post.insert(kViews, cloud::Value(viewers));
-            out.toCount.append(id->toString());
+            out.toCount.append(postId);
         }
         out.kept.append(std::move(post));
     }
