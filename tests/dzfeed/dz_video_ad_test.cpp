@@ -14,6 +14,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
 #include "utils/global_variables.h"
+#include "widgets/post_text.h"
 
 #include <QDesktopServices>
 #include <QLabel>
@@ -314,6 +315,36 @@ TEST_F(DzVideoAdTest, ReadyPlayerShowsTheCardMutedAndLooping)
     nav->pop();
     settle();
     EXPECT_TRUE(player.isNull());
+}
+
+// The description shows above the video; a campaign without one (or with
+// only blanks) leaves no empty band between the header and the video.
+TEST_F(DzVideoAdTest, DescriptionShowsOnlyWhenThereIsOne)
+{
+    const struct {
+        const char* description;
+        bool shown;
+    } cases[] = {{"Offre du jour", true}, {"", false}, {"  \n ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        cachedAds.clear();
+        cloud::ValueMap entry = placement(QStringLiteral("video"), QStringLiteral("https://cdn.example/ad.mp4"),
+                                          QStringLiteral("https://shop.example/offer"));
+        entry.insert(QStringLiteral("Description"), QString::fromUtf8(c.description));
+        offer(campaignDoc(QStringLiteral("Maker"), {cloud::Value(entry)}));
+        InfiniteScrollListViewDZ* list = openList();
+        ASSERT_NE(fake, nullptr);
+        fake->succeed(QSize(640, 360));
+        settle();
+        const int slot = slotOf(list);
+        list->list()->layoutNow();
+        QWidget* row = list->list()->rowWidget(slot);
+        ASSERT_NE(area(row), nullptr);
+        const QList<post_text::PostTextView*> texts = row->findChildren<post_text::PostTextView*>();
+        EXPECT_EQ(texts.size(), c.shown ? 1 : 0);
+        nav->pop();
+        settle();
+    }
 }
 
 // Exactly half visible pauses and reports nothing; one pixel more plays and

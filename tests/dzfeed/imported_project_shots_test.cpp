@@ -10,9 +10,11 @@
 #include "wait_for.h"
 
 #include "cloud/app.h"
+#include "cloud/firestore/firestore.h"
 #include "cloud/storage/storage.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
+#include "screens/feed/dz_video_ad.h"
 #include "screens/feed/feed_screen.h"
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "screens/feed/post_screen.h"
@@ -30,12 +32,20 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <QtEndian>
+#include <video_player/video_player_service.h>
 #include <QTest>
 #include <QToolButton>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -84,6 +94,104 @@ QByteArray pdfBytes(const QString& title, int pages)
     }
     p.end();
     return bytes;
+}
+
+// A short motion-JPEG video in an AVI file (a format the media back ends here
+// read without extra codecs): `frames` frames of `size` at `fps`, each
+// numbered, so a shown frame is plainly a frame of this video.
+QByteArray aviVideo(QSize size, int frames, int fps)
+{
+    auto u32 = [](QByteArray& out, quint32 v) {
+        char b[4];
+        qToLittleEndian(v, b);
+        out.append(b, 4);
+    };
+    auto u16 = [](QByteArray& out, quint16 v) {
+        char b[2];
+        qToLittleEndian(v, b);
+        out.append(b, 2);
+    };
+    auto chunk = [&](const char* id, const QByteArray& body) {
+        QByteArray out(id, 4);
+        u32(out, quint32(body.size()));
+        out.append(body);
+        if (body.size() % 2)
+            out.append('\0');
+        return out;
+    };
+    auto list = [&](const char* type, const QByteArray& body) { return chunk("LIST", QByteArray(type, 4) + body); };
+
+    QList<QByteArray> jpegs;
+    for (int i = 0; i < frames; ++i) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv((i * 360 / frames) % 360, 160, 200));
+        QPainter p(&image);
+        p.setPen(Qt::white);
+        p.setFont(toolkit::rubikFont(size.height() / 6, QFont::Bold));
+        p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("إعلان فيديو %1").arg(i + 1));
+        p.end();
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPG", 85);
+        jpegs.append(bytes);
+    }
+    qsizetype largest = 0;
+    for (const QByteArray& j : jpegs)
+        largest = std::max(largest, j.size());
+
+    QByteArray avih;
+    u32(avih, quint32(1000000 / fps));
+    u32(avih, quint32(largest * fps));
+    u32(avih, 0);
+    u32(avih, 0x10);   // has an index
+    u32(avih, quint32(frames));
+    u32(avih, 0);
+    u32(avih, 1);
+    u32(avih, quint32(largest));
+    u32(avih, quint32(size.width()));
+    u32(avih, quint32(size.height()));
+    for (int i = 0; i < 4; ++i)
+        u32(avih, 0);
+    QByteArray strh("vidsMJPG", 8);
+    u32(strh, 0);
+    u16(strh, 0);
+    u16(strh, 0);
+    u32(strh, 0);
+    u32(strh, 1);
+    u32(strh, quint32(fps));
+    u32(strh, 0);
+    u32(strh, quint32(frames));
+    u32(strh, quint32(largest));
+    u32(strh, 0xFFFFFFFF);
+    u32(strh, 0);
+    u16(strh, 0);
+    u16(strh, 0);
+    u16(strh, quint16(size.width()));
+    u16(strh, quint16(size.height()));
+    QByteArray strf;
+    u32(strf, 40);
+    u32(strf, quint32(size.width()));
+    u32(strf, quint32(size.height()));
+    u16(strf, 1);
+    u16(strf, 24);
+    strf.append("MJPG", 4);
+    u32(strf, quint32(size.width() * size.height() * 3));
+    for (int i = 0; i < 4; ++i)
+        u32(strf, 0);
+
+    QByteArray movi("movi", 4);
+    QByteArray index;
+    for (const QByteArray& j : jpegs) {
+        index.append("00dc", 4);
+        u32(index, 0x10);   // a key frame
+        u32(index, quint32(movi.size()));
+        u32(index, quint32(j.size()));
+        movi.append(chunk("00dc", j));
+    }
+    const QByteArray hdrl = list("hdrl", chunk("avih", avih) + list("strl", chunk("strh", strh) + chunk("strf", strf)));
+    const QByteArray body = QByteArray("AVI ", 4) + hdrl + chunk("LIST", movi) + chunk("idx1", index);
+    return chunk("RIFF", body);
 }
 
 QStringList idsOf(const InfiniteScrollListViewDZ* list)
@@ -195,6 +303,20 @@ protected:
         ProcessEventsFor(400);
         settle(3);
         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
+    // As save(), but the picture is taken from the screen when there is one
+    // (QT_QPA_PLATFORM=xcb): the video view draws on a surface of its own,
+    // which a widget's grab() leaves empty.
+    void saveFromScreen(const QString& name)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            save(name);
+            return;
+        }
+        settle(6);
+        ProcessEventsFor(400);
+        settle(3);
+        window->screen()->grabWindow(window->winId()).save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
     // Scrolls the list so that the row named `name` (or holding the card of
     // `postId`) stands at the top; false when no such row was built.
@@ -347,4 +469,68 @@ TEST_F(DzImportedProjectShots, ModeratedUsers)
             nav->pop();
         settle();
     }
+}
+
+// The video campaign's video is a file of the project: the slot shows it
+// playing, muted, then unmuted after a press of its mute button.
+TEST_F(DzImportedProjectShots, VideoAdMutedThenUnmuted)
+{
+    const QString videoPath = QStringLiteral("ads/ad-video.avi");
+    cloud::blockingWait(cloud::storage()->ref(videoPath).putData(aviVideo({320, 180}, 20, 10)));
+    const QString videoUrl =
+        QUrl::fromLocalFile(project.path(QStringLiteral("storage/") + videoPath)).toString();
+    cloud::ValueMap campaign = posts_test::readDocument(QStringLiteral("advertising/ad-video"));
+    cloud::ValueList placements = campaign.value(QStringLiteral("Placement")).asList();
+    ASSERT_EQ(placements.size(), 1);
+    cloud::ValueMap entry = placements.first().asMap();
+    entry.insert(QStringLiteral("ImageURL"), videoUrl);
+    placements[0] = cloud::Value(entry);
+    cloud::blockingWait(cloud::firestore()
+                            ->doc(QStringLiteral("advertising/ad-video"))
+                            .update(cloud::ValueMap{{QStringLiteral("Placement"), cloud::Value(placements)}}));
+
+    window->resize(480, 860);
+    const QString sara = signInAs(QStringLiteral("sara@example.dz"));
+    // Start-up preloads the video campaigns before the feed opens.
+    cloud::blockingWait(adManager()->preloadAdsVideos());
+    ASSERT_TRUE(videoAdAvailable) << "the fixture's video campaign";
+    FeedScreen* feed = openFeed(sara);
+    InfiniteScrollListViewDZ* list = feed->list();
+    DzVideoAd* ad = list->videoAd();
+    ASSERT_NE(ad, nullptr);
+    ASSERT_TRUE(WaitFor([ad] { return !ad->isLoading(); }, 15000));
+    ASSERT_TRUE(ad->isReady()) << "the player could not load " << videoUrl.toStdString();
+    EXPECT_EQ(ad->videoUrl(), videoUrl);
+    settle(6);
+
+    const QString areaName = QStringLiteral("video-ad-container-") + ad->adId();
+    ASSERT_TRUE(scrollToRow(list, [&](QWidget* row) { return row->findChild<QWidget*>(areaName) != nullptr; }));
+    settle(6);
+    auto* area = list->list()->viewport()->findChild<QWidget*>(areaName);
+    ASSERT_NE(area, nullptr);
+    const QRect shown = QRect(area->mapTo(list->list()->viewport(), QPoint(0, 0)), area->size())
+                            .intersected(list->list()->viewport()->rect());
+    EXPECT_GT(shown.height() * 2, area->height()) << "more than half of the video shows";
+
+    auto* media = ad->player()->findChild<QMediaPlayer*>();
+    auto* view = area->findChild<QVideoWidget*>();
+    auto* mute = area->findChild<QToolButton*>(QStringLiteral("videoAdMuteButton"));
+    auto* plugin = ad->player()->findChild<VideoPlayer*>();
+    ASSERT_TRUE(media && view && mute && plugin);
+    EXPECT_TRUE(WaitFor([media] { return media->playbackState() == QMediaPlayer::PlayingState; }));
+    const bool frameShown = WaitFor([view] { return view->videoSink()->videoFrame().isValid(); }, 10000);
+    EXPECT_TRUE(frameShown) << "no frame reached the video view";
+    EXPECT_EQ(view->videoSink()->videoSize(), QSize(320, 180));
+    EXPECT_TRUE(ad->isMuted());
+    EXPECT_TRUE(plugin->isMuted());
+    EXPECT_TRUE(mute->property("muted").toBool());
+    saveFromScreen(QStringLiteral("12_video_ad_muted"));
+
+    QTest::mouseClick(mute, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(ad->isMuted());
+    EXPECT_FALSE(plugin->isMuted());
+    EXPECT_FALSE(mute->property("muted").toBool());
+    EXPECT_EQ(media->playbackState(), QMediaPlayer::PlayingState) << "unmuting keeps it playing";
+    saveFromScreen(QStringLiteral("13_video_ad_unmuted"));
 }
