@@ -3,10 +3,12 @@
 // charges. Players are fakes that the tests declare ready or failed.
 #include "dz_list_scroll.h"
 #include "posts_support.h"
+#include "test_video.h"
 #include "wait_for.h"
 
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
+#include "cloud/storage/storage.h"
 #include "common/log.h"
 #include "resources/ad_manager.h"
 #include "screens/feed/dz_video_ad.h"
@@ -14,12 +16,16 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
 #include "utils/global_variables.h"
+#include "widgets/post_text.h"
 
 #include <QDesktopServices>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
 #include <QToolButton>
 
 namespace {
@@ -314,6 +320,63 @@ TEST_F(DzVideoAdTest, ReadyPlayerShowsTheCardMutedAndLooping)
     nav->pop();
     settle();
     EXPECT_TRUE(player.isNull());
+}
+
+// The description shows above the video; a campaign without one (or with
+// only blanks) leaves no empty band between the header and the video.
+TEST_F(DzVideoAdTest, DescriptionShowsOnlyWhenThereIsOne)
+{
+    const struct {
+        const char* description;
+        bool shown;
+    } cases[] = {{"Offre du jour", true}, {"", false}, {"  \n ", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.description);
+        cachedAds.clear();
+        cloud::ValueMap entry = placement(QStringLiteral("video"), QStringLiteral("https://cdn.example/ad.mp4"),
+                                          QStringLiteral("https://shop.example/offer"));
+        entry.insert(QStringLiteral("Description"), QString::fromUtf8(c.description));
+        offer(campaignDoc(QStringLiteral("Maker"), {cloud::Value(entry)}));
+        InfiniteScrollListViewDZ* list = openList();
+        ASSERT_NE(fake, nullptr);
+        fake->succeed(QSize(640, 360));
+        settle();
+        const int slot = slotOf(list);
+        list->list()->layoutNow();
+        QWidget* row = list->list()->rowWidget(slot);
+        ASSERT_NE(area(row), nullptr);
+        const QList<post_text::PostTextView*> texts = row->findChildren<post_text::PostTextView*>();
+        EXPECT_EQ(texts.size(), c.shown ? 1 : 0);
+        nav->pop();
+        settle();
+    }
+}
+
+// The real player on a small video file of the project: the card shows its
+// frames at the video's aspect ratio, and the player's report of the video's
+// size (which comes while the video output is busy) leaves the program free.
+TEST_F(DzVideoAdTest, RealPlayerShowsTheProjectsVideoAtItsAspectRatio)
+{
+    DzVideoAd::setPlayerFactory({});
+    const QString path = QStringLiteral("ads/clip.avi");
+    cloud::blockingWait(cloud::storage()->ref(path).putData(dz_testing::aviVideo({320, 180}, 10, 10)));
+    const QString url = QUrl::fromLocalFile(project.path(QStringLiteral("storage/") + path)).toString();
+    offer(campaignDoc(QStringLiteral("Maker"),
+                      {placement(QStringLiteral("video"), url, QStringLiteral("https://shop.example/offer"))}));
+    InfiniteScrollListViewDZ* list = openList();
+    DzVideoAd* ad = list->videoAd();
+    ASSERT_TRUE(WaitFor([ad] { return !ad->isLoading(); }, 15000));
+    ASSERT_TRUE(ad->isReady()) << "the player could not load " << url.toStdString();
+    const int slot = slotOf(list);
+    showArea(list, slot, 10000);
+    QWidget* shown = area(list->list()->rowWidget(slot));
+    ASSERT_NE(shown, nullptr);
+    auto* view = shown->findChild<QVideoWidget*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([view] { return view->videoSink()->videoFrame().isValid(); }, 15000));
+    EXPECT_EQ(view->videoSink()->videoSize(), QSize(320, 180));
+    list->list()->layoutNow();
+    ASSERT_TRUE(WaitFor([shown] { return std::abs(shown->height() - shown->width() * 180 / 320) <= 1; }));
 }
 
 // Exactly half visible pauses and reports nothing; one pixel more plays and

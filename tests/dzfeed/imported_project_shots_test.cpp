@@ -7,12 +7,15 @@
 // for the project's file-store folder as a file address and @SERVER@ for the
 // loopback server's address.
 #include "posts_support.h"
+#include "test_video.h"
 #include "wait_for.h"
 
 #include "cloud/app.h"
+#include "cloud/firestore/firestore.h"
 #include "cloud/storage/storage.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
+#include "screens/feed/dz_video_ad.h"
 #include "screens/feed/feed_screen.h"
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "screens/feed/post_screen.h"
@@ -30,12 +33,19 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QMediaPlayer>
+#include <QVideoFrame>
+#include <QVideoSink>
+#include <QVideoWidget>
+#include <video_player/video_player_service.h>
 #include <QTest>
 #include <QToolButton>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -196,6 +206,20 @@ protected:
         settle(3);
         window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
+    // As save(), but the picture is taken from the screen when there is one
+    // (QT_QPA_PLATFORM=xcb): the video view draws on a surface of its own,
+    // which a widget's grab() leaves empty.
+    void saveFromScreen(const QString& name)
+    {
+        if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+            save(name);
+            return;
+        }
+        settle(6);
+        ProcessEventsFor(400);
+        settle(3);
+        window->screen()->grabWindow(window->winId()).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+    }
     // Scrolls the list so that the row named `name` (or holding the card of
     // `postId`) stands at the top; false when no such row was built.
     static bool scrollToRow(InfiniteScrollListViewDZ* list, const std::function<bool(QWidget*)>& matches)
@@ -347,4 +371,68 @@ TEST_F(DzImportedProjectShots, ModeratedUsers)
             nav->pop();
         settle();
     }
+}
+
+// The video campaign's video is a file of the project: the slot shows it
+// playing, muted, then unmuted after a press of its mute button.
+TEST_F(DzImportedProjectShots, VideoAdMutedThenUnmuted)
+{
+    const QString videoPath = QStringLiteral("ads/ad-video.avi");
+    cloud::blockingWait(cloud::storage()->ref(videoPath).putData(dz_testing::aviVideo({320, 180}, 20, 10)));
+    const QString videoUrl =
+        QUrl::fromLocalFile(project.path(QStringLiteral("storage/") + videoPath)).toString();
+    cloud::ValueMap campaign = posts_test::readDocument(QStringLiteral("advertising/ad-video"));
+    cloud::ValueList placements = campaign.value(QStringLiteral("Placement")).asList();
+    ASSERT_EQ(placements.size(), 1);
+    cloud::ValueMap entry = placements.first().asMap();
+    entry.insert(QStringLiteral("ImageURL"), videoUrl);
+    placements[0] = cloud::Value(entry);
+    cloud::blockingWait(cloud::firestore()
+                            ->doc(QStringLiteral("advertising/ad-video"))
+                            .update(cloud::ValueMap{{QStringLiteral("Placement"), cloud::Value(placements)}}));
+
+    window->resize(480, 860);
+    const QString sara = signInAs(QStringLiteral("sara@example.dz"));
+    // Start-up preloads the video campaigns before the feed opens.
+    cloud::blockingWait(adManager()->preloadAdsVideos());
+    ASSERT_TRUE(videoAdAvailable) << "the fixture's video campaign";
+    FeedScreen* feed = openFeed(sara);
+    InfiniteScrollListViewDZ* list = feed->list();
+    DzVideoAd* ad = list->videoAd();
+    ASSERT_NE(ad, nullptr);
+    ASSERT_TRUE(WaitFor([ad] { return !ad->isLoading(); }, 15000));
+    ASSERT_TRUE(ad->isReady()) << "the player could not load " << videoUrl.toStdString();
+    EXPECT_EQ(ad->videoUrl(), videoUrl);
+    settle(6);
+
+    const QString areaName = QStringLiteral("video-ad-container-") + ad->adId();
+    ASSERT_TRUE(scrollToRow(list, [&](QWidget* row) { return row->findChild<QWidget*>(areaName) != nullptr; }));
+    settle(6);
+    auto* area = list->list()->viewport()->findChild<QWidget*>(areaName);
+    ASSERT_NE(area, nullptr);
+    const QRect shown = QRect(area->mapTo(list->list()->viewport(), QPoint(0, 0)), area->size())
+                            .intersected(list->list()->viewport()->rect());
+    EXPECT_GT(shown.height() * 2, area->height()) << "more than half of the video shows";
+
+    auto* media = ad->player()->findChild<QMediaPlayer*>();
+    auto* view = area->findChild<QVideoWidget*>();
+    auto* mute = area->findChild<QToolButton*>(QStringLiteral("videoAdMuteButton"));
+    auto* plugin = ad->player()->findChild<VideoPlayer*>();
+    ASSERT_TRUE(media && view && mute && plugin);
+    EXPECT_TRUE(WaitFor([media] { return media->playbackState() == QMediaPlayer::PlayingState; }));
+    const bool frameShown = WaitFor([view] { return view->videoSink()->videoFrame().isValid(); }, 10000);
+    EXPECT_TRUE(frameShown) << "no frame reached the video view";
+    EXPECT_EQ(view->videoSink()->videoSize(), QSize(320, 180));
+    EXPECT_TRUE(ad->isMuted());
+    EXPECT_TRUE(plugin->isMuted());
+    EXPECT_TRUE(mute->property("muted").toBool());
+    saveFromScreen(QStringLiteral("12_video_ad_muted"));
+
+    QTest::mouseClick(mute, Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(ad->isMuted());
+    EXPECT_FALSE(plugin->isMuted());
+    EXPECT_FALSE(mute->property("muted").toBool());
+    EXPECT_EQ(media->playbackState(), QMediaPlayer::PlayingState) << "unmuting keeps it playing";
+    saveFromScreen(QStringLiteral("13_video_ad_unmuted"));
 }

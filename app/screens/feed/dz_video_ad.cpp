@@ -81,7 +81,10 @@ public:
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_player->setOutput(view);
         m_view = view;
-        connect(view->videoSink(), &QVideoSink::videoSizeChanged, this, &DzAdPlayer::videoSizeChanged);
+        // Queued: the sink announces a new size while it still holds its own
+        // lock, and a slot reading videoSize() at once would wait on it forever.
+        connect(view->videoSink(), &QVideoSink::videoSizeChanged, this, &DzAdPlayer::videoSizeChanged,
+                Qt::QueuedConnection);
         return view;
     }
     QSize videoSize() const override
@@ -317,7 +320,9 @@ QWidget* DzVideoAd::buildCard(int windowWidth)
     header->addWidget(menu);
     column->addLayout(header);
 
-    column->addWidget(new post_text::PostTextView(m_adDescription, t.bodyLarge, post_text::Variant::FeedList));
+    // A campaign without a description shows no empty band above its video.
+    if (!m_adDescription.trimmed().isEmpty())
+        column->addWidget(new post_text::PostTextView(m_adDescription, t.bodyLarge, post_text::Variant::FeedList));
 
     auto* area = new VideoArea;
     area->setObjectName(QStringLiteral("video-ad-container-") + m_adId);
