@@ -46,6 +46,25 @@ QCoro::Task<QList<cloud::ValueMap>> savedPosts(std::shared_ptr<cloud::Firestore>
     co_return posts;
 }
 
+// Adds (or removes) `uid` among the followers of `followId`, then `followId`
+// among the users `uid` follows.
+QCoro::Task<> writeFollow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId, bool add)
+{
+    const auto change = [add](const QString& value) {
+        const cloud::ValueList values{cloud::Value(value)};
+        return add ? cloud::FieldValue::arrayUnion(values) : cloud::FieldValue::arrayRemove(values);
+    };
+    cloud::ValueMap followers;
+    followers.insert(QStringLiteral("followers"), change(uid));
+    cloud::ValueMap following;
+    following.insert(QStringLiteral("following"), change(followId));
+    const auto users = firestore->collection(QStringLiteral("users"));
+    auto first = users.doc(followId).update(followers);
+    co_await std::move(first);
+    auto second = users.doc(uid).update(following);
+    co_await std::move(second);
+}
+
 QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
 {
     const qsizetype at = following1.indexOf(followId);
@@ -55,17 +74,8 @@ QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, Q
     else
         following1.append(followId);
     try {
-        const cloud::ValueList follower{cloud::Value(uid)};
-        const cloud::ValueList followed{cloud::Value(followId)};
-        cloud::ValueMap followers;
-        cloud::ValueMap following;
-        followers.insert(QStringLiteral("followers"), unfollow ? cloud::FieldValue::arrayRemove(follower)
-                                                               : cloud::FieldValue::arrayUnion(follower));
-        following.insert(QStringLiteral("following"), unfollow ? cloud::FieldValue::arrayRemove(followed)
-                                                               : cloud::FieldValue::arrayUnion(followed));
-        const auto users = firestore->collection(QStringLiteral("users"));
-        co_await users.doc(followId).update(followers);
-        co_await users.doc(uid).update(following);
+        auto writing = writeFollow(firestore, uid, followId, !unfollow);
+        co_await std::move(writing);
     } catch (...) {
         velnor::logLine(velnor::currentExceptionText());
         // The session's list follows what the signed-in user's document holds.
@@ -86,14 +96,8 @@ QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QStrin
     if (added)
         following1.append(followId);
     try {
-        cloud::ValueMap followers;
-        followers.insert(QStringLiteral("followers"), cloud::FieldValue::arrayUnion(cloud::ValueList{cloud::Value(uid)}));
-        cloud::ValueMap following;
-        following.insert(QStringLiteral("following"),
-                         cloud::FieldValue::arrayUnion(cloud::ValueList{cloud::Value(followId)}));
-        const auto users = firestore->collection(QStringLiteral("users"));
-        co_await users.doc(followId).update(followers);
-        co_await users.doc(uid).update(following);
+        auto writing = writeFollow(firestore, uid, followId, true);
+        co_await std::move(writing);
         co_return true;
     } catch (...) {
         velnor::logLine(velnor::currentExceptionText());
@@ -110,14 +114,8 @@ QCoro::Task<bool> unfollowOnce(std::shared_ptr<cloud::Firestore> firestore, QStr
     const qsizetype at = following1.indexOf(followId);
     following1.removeAll(followId);
     try {
-        cloud::ValueMap followers;
-        followers.insert(QStringLiteral("followers"), cloud::FieldValue::arrayRemove(cloud::ValueList{cloud::Value(uid)}));
-        cloud::ValueMap following;
-        following.insert(QStringLiteral("following"),
-                         cloud::FieldValue::arrayRemove(cloud::ValueList{cloud::Value(followId)}));
-        const auto users = firestore->collection(QStringLiteral("users"));
-        co_await users.doc(followId).update(followers);
-        co_await users.doc(uid).update(following);
+        auto writing = writeFollow(firestore, uid, followId, false);
+        co_await std::move(writing);
         co_return true;
     } catch (...) {
         velnor::logLine(velnor::currentExceptionText());

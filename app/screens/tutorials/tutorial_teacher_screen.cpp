@@ -22,7 +22,7 @@
 
 namespace {
 
-struct EntrySpec {
+struct DashboardEntry {
     ushort glyph;
     const char* fallback;
     QString label;
@@ -41,11 +41,11 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold)
     return label;
 }
 
-QPushButton* entryCard(const EntrySpec& spec)
+QPushButton* entryCard(const DashboardEntry& entry)
 {
     auto* card = new QPushButton;
     card->setObjectName(QStringLiteral("teacherEntry"));
-    card->setProperty("label", spec.label);
+    card->setProperty("label", entry.label);
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(110);
     card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -57,9 +57,9 @@ QPushButton* entryCard(const EntrySpec& spec)
     column->setSpacing(8);
     auto* icon = new QLabel;
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(glyphPixmap(spec.glyph, QColor(0x21, 0x96, 0xF3), 36, QString::fromUtf8(spec.fallback)));
+    icon->setPixmap(glyphPixmap(entry.glyph, QColor(0x21, 0x96, 0xF3), 36, QString::fromUtf8(entry.fallback)));
     column->addWidget(icon);
-    column->addWidget(textLabel(spec.label, 14, true));
+    column->addWidget(textLabel(entry.label, 14, true));
     return card;
 }
 
@@ -99,7 +99,7 @@ TutorialTeacherScreen::TutorialTeacherScreen(QString uid, QWidget* parent)
     earningsColumn->addWidget(m_profitLabel);
     column->addWidget(earnings);
 
-    const EntrySpec specs[] = {
+    const DashboardEntry entries[] = {
         {glyphs::Add, "+", QStringLiteral("انشاء دورة")},
         {glyphs::LiveTv, "📺", QStringLiteral("انشاء حصة مباشرة")},
         {glyphs::List, "☰", QStringLiteral("دوراتي")},
@@ -112,8 +112,8 @@ TutorialTeacherScreen::TutorialTeacherScreen(QString uid, QWidget* parent)
     m_grid->setContentsMargins(0, 0, 0, 0);
     m_grid->setHorizontalSpacing(16);
     m_grid->setVerticalSpacing(16);
-    for (const EntrySpec& spec : specs) {
-        QPushButton* card = entryCard(spec);
+    for (const DashboardEntry& entry : entries) {
+        QPushButton* card = entryCard(entry);
         const int index = int(m_entries.size());
         connect(card, &QPushButton::clicked, this, [this, index] { openEntry(index); });
         m_entries.append(card);
