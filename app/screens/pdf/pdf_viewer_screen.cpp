@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPointer>
 #include <QSaveFile>
@@ -25,6 +26,29 @@
 #include <stdexcept>
 
 namespace {
+
+// Draws its pages in a thread of its own, like every QPdfView. When it goes,
+// the thread is ended and freed here: Qt's renderer only stops it and never
+// frees the thread or the requests still queued for it (one per PDF opened).
+class PageView final : public QPdfView {
+public:
+    PageView()
+        : m_renderer(findChild<QPdfPageRenderer*>(QString(), Qt::FindDirectChildrenOnly))
+    {
+    }
+
+    ~PageView() override
+    {
+        if (m_renderer)
+            m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+    }
+
+    PageView(const PageView&) = delete;
+    PageView& operator=(const PageView&) = delete;
+
+private:
+    QPointer<QPdfPageRenderer> m_renderer;
+};
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -158,7 +182,7 @@ QString PDFViewerScreen::localPath(const QString& link)
 
 QPdfView* pdf_fetch::makePageView(QPdfDocument* document)
 {
-    auto* view = new QPdfView;
+    QPdfView* view = new PageView;
     view->setObjectName(QStringLiteral("pdfView"));
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
