@@ -5,8 +5,10 @@
 
 #include "screens/challenges/duel_store.h"
 #include "screens/challenges/match_search.h"
+#include "toolkit/clock.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QHash>
 
 using namespace duel;
@@ -211,6 +213,19 @@ TEST_F(DuelStoreTest, SearchStartKeepsAClaimMadeSinceTheSubjectChoice)
 
 TEST_F(DuelStoreTest, LeavingWhileTheSearchIsAnnouncedLeavesNoWaitingPlayer)
 {
+    // The pauses before another attempt of a transaction are timers of this
+    // clock: every retry of the leave is moved through before the check.
+    toolkit::FakeClock clock(QDateTime::currentDateTime());
+    toolkit::ScopedClock scoped(&clock);
+    const auto settle = [&] {
+        for (int pauses = 0; pauses < 100; ++pauses) {
+            if (!drive([&] { return inFlight == 0; }))
+                return false;
+            if (!clock.advanceToNextTimer())
+                return true;
+        }
+        return false;
+    };
     for (quint32 seed = 0; seed < 20; ++seed) {
         SCOPED_TRACE(seed);
         cloud::blockingWait(DuelStore(store).saveSelections("aaa", {{kMaths, {kPrior}}}));
@@ -219,7 +234,7 @@ TEST_F(DuelStoreTest, LeavingWhileTheSearchIsAnnouncedLeavesNoWaitingPlayer)
         for (quint32 turn = 0; turn < seed % 4; ++turn)
             QCoreApplication::processEvents(); // the announcement is somewhere on its way
         search.reset();                        // the player goes back
-        ASSERT_TRUE(drive([&] { return inFlight == 0; }));
+        ASSERT_TRUE(settle());
         EXPECT_EQ(user("aaa").value("online"), Value(false));
     }
 }

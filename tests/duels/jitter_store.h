@@ -8,6 +8,7 @@
 // a fake clock it is one more timer the test moves through, in time order,
 // not a wait on real time while the fake clock jumps ahead.
 #include "cloud/firestore/firestore.h"
+#include "toolkit/clock.h"
 #include "toolkit/timer.h"
 
 #include <QCoreApplication>
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <coroutine>
+#include <optional>
 
 namespace testing_support {
 
@@ -65,6 +67,12 @@ public:
     void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
     QCoro::Task<> retryPause(int attempt) override
     {
+        // On the system clock the pause ends by itself, so it is work in flight like the turns: a test that
+        // waits for the connections to go quiet also waits for the next attempt, instead of ending with a
+        // transaction still to resume. On a fake clock it is a timer the test moves through.
+        std::optional<Busy> busy;
+        if (!toolkit::activeClock())
+            busy.emplace(m_inFlight);
         // The same bounds as the store's own pause: up to 20 ms, doubling with each attempt.
         const int cap = 20 << std::min(attempt - 1, 4);
         co_await Pause{int(m_random.bounded(cap + 1))};

@@ -359,6 +359,9 @@ void Simulation::run(Figures& figures)
     for (auto& c : m_clients)
         c->context.reset();
     settle();
+    // A transaction left pausing before another attempt ends before its clock goes.
+    while (m_clock.advanceToNextTimer())
+        settle();
 }
 
 void Simulation::check(Figures& f)
@@ -444,11 +447,19 @@ void Simulation::check(Figures& f)
         ++f.ghostsClaimed;
 }
 
+// Every store operation costs several times as much under the sanitizers:
+// there the same checks run over fewer seeds.
+#ifdef VELNOR_SANITIZE
+constexpr int kSeeds = 50;
+#else
+constexpr int kSeeds = 200;
+#endif
+
 TEST(MatchingSimulation, EveryPlayerEndsInOneDuelOverManySeeds)
 {
     Figures f;
     int seeds = 0;
-    for (int seed = 1; seed <= 200; ++seed, ++seeds) {
+    for (int seed = 1; seed <= kSeeds; ++seed, ++seeds) {
         Simulation sim{quint32(seed)};
         sim.run(f);
         if (::testing::Test::HasFailure()) {
