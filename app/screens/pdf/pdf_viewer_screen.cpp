@@ -16,6 +16,7 @@
 #include <QNetworkReply>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
+#include <QPdfPageRenderer>
 #include <QPdfView>
 #include <QPointer>
 #include <QSaveFile>
@@ -156,9 +157,26 @@ QString PDFViewerScreen::localPath(const QString& link)
     return folder + QLatin1Char('/') + generateFileName(link);
 }
 
+namespace {
+
+// The page view draws its pages in a thread of its own. Qt's page renderer
+// stops that thread when it goes but never frees it; switching the renderer
+// back to this thread first stops and frees it.
+class PdfPageView : public QPdfView {
+public:
+    using QPdfView::QPdfView;
+    ~PdfPageView() override
+    {
+        if (auto* renderer = findChild<QPdfPageRenderer*>())
+            renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
+    }
+};
+
+} // namespace
+
 QPdfView* pdf_fetch::makePageView(QPdfDocument* document)
 {
-    auto* view = new QPdfView;
+    auto* view = new PdfPageView;
     view->setObjectName(QStringLiteral("pdfView"));
     view->setDocument(document);
     view->setPageMode(QPdfView::PageMode::MultiPage);
