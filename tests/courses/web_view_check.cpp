@@ -20,6 +20,17 @@
 
 using namespace coursetest;
 
+#ifdef __SANITIZE_ADDRESS__
+// The web engine, as it tears a page down, deletes one of its own objects
+// through a pointer to a smaller type (in its own code, no frame of ours).
+// AddressSanitizer cannot suppress that finding by place, so its check is off
+// in this program only; every other check stays on.
+extern "C" __attribute__((visibility("default"))) const char* __asan_default_options()
+{
+    return "new_delete_type_mismatch=0";
+}
+#endif
+
 namespace {
 
 class WebView : public CourseFixture {
