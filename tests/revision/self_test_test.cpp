@@ -14,6 +14,7 @@
 #include <QSet>
 #include <functional>
 #include <map>
+#include <memory>
 
 using revision_test::ScreenFixture;
 
@@ -265,7 +266,8 @@ TEST_F(SelfTests, TheKeysTurnThePagesOnceTheTestStarts)
     const Step steps[] = {{Qt::Key_Left, 1}, {Qt::Key_Left, 2}, {Qt::Key_Right, 1}, {Qt::Key_PageDown, 2},
                           {Qt::Key_PageUp, 1}, {Qt::Key_Right, 0}, {Qt::Key_Right, 0}};
     for (const Step& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key));
+        SCOPED_TRACE(keyName.get());
         press(step.key);
         EXPECT_EQ(s->pager()->currentIndex(), step.page);
     }

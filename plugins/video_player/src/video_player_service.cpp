@@ -5,6 +5,8 @@
 #include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QTimer>
+#include <QVideoFrame>
+#include <QVideoSink>
 #include <QVideoWidget>
 
 VideoPlayer::VideoPlayer(QObject* parent) : QObject(parent), player_(new QMediaPlayer(this))
@@ -28,9 +30,45 @@ void VideoPlayer::setSource(const QUrl& source)
     player_->setSource(source);
 }
 
+namespace {
+constexpr int kOutputCheckMs = 2000;
+constexpr int kOutputAttempts = 3;
+} // namespace
+
 void VideoPlayer::setOutput(QVideoWidget* output)
 {
+    output_ = output;
+    outputAttempts_ = 0;
     player_->setVideoOutput(output);
+    watchOutput();
+}
+
+void VideoPlayer::watchOutput()
+{
+    if (!output_ || watching_)
+        return;
+    watching_ = true;
+    QTimer::singleShot(kOutputCheckMs, this, [this, view = output_] {
+        watching_ = false;
+        if (view != output_) {
+            watchOutput();   // a newer view came meanwhile
+            return;
+        }
+        if (!view || !playing_ || view->videoSink()->videoFrame().isValid())
+            return;
+        const QMediaPlayer::MediaStatus status = player_->mediaStatus();
+        if (status != QMediaPlayer::LoadedMedia && status != QMediaPlayer::BufferedMedia
+            && status != QMediaPlayer::InvalidMedia)
+            return;   // still loading or at its end: play() looks again
+        if (outputAttempts_ >= kOutputAttempts)
+            return;
+        ++outputAttempts_;
+        const QUrl source = player_->source();
+        player_->setSource(QUrl());
+        player_->setSource(source);
+        player_->play();
+        watchOutput();
+    });
 }
 
 void VideoPlayer::setLooping(bool looping)
@@ -48,16 +86,20 @@ void VideoPlayer::setMuted(bool muted)
 
 void VideoPlayer::play()
 {
+    playing_ = true;
     player_->play();
+    watchOutput();
 }
 
 void VideoPlayer::pause()
 {
+    playing_ = false;
     player_->pause();
 }
 
 void VideoPlayer::stop()
 {
+    playing_ = false;
     player_->stop();
 }
 

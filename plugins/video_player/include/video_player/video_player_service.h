@@ -11,7 +11,8 @@ class QVideoWidget;
 // One player. Sound goes out only when the machine has an audio output (a
 // player with an audio output and no device to send it to does not survive on
 // every media back end). Looping restarts the video at its end on back ends that
-// do not loop by themselves.
+// do not loop by themselves. A view that gets no frame while the video plays is
+// given the video anew, a few times (see watchOutput()).
 class VideoPlayer : public QObject {
     Q_OBJECT
 public:
@@ -31,7 +32,18 @@ public:
     void stop();
 
 private:
+    // Qt's GStreamer back end waits a second for this thread to take a newly
+    // attached view; when the thread is busy longer, the video fails in it and
+    // the view never gets a frame. Looked at a while after the view comes and
+    // after play(): a view still without a frame while the video should play
+    // gets the video loaded anew (from the event loop, where the thread is free).
+    void watchOutput();
+
     QMediaPlayer* player_;
+    QPointer<QVideoWidget> output_;
+    int outputAttempts_ = 0;
+    bool watching_ = false;
+    bool playing_ = false;
     QAudioOutput* audio_ = nullptr;
     bool looping_ = false;
     bool muted_ = false;
