@@ -12,7 +12,7 @@
 #include "widgets/price_display.h"
 #include "widgets/star_display.h"
 
-#include "../wallet/refusing_store.h"
+#include "../../wallet/refusing_store.h"
 
 #include <QLabel>
 #include <QPushButton>

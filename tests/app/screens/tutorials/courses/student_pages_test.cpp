@@ -3,7 +3,7 @@
 // live strip, and the promoted-course banner.
 #include "courses_support.h"
 
-#include "../wallet/refusing_store.h"
+#include "../../wallet/refusing_store.h"
 
 #include "screens/tutorials/lesson_screen.h"
 #include "screens/tutorials/my_tutorial_screen.h"
