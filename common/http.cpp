@@ -2,14 +2,15 @@
 
 #include "common/network.h"
 
-#include <QCoro/QCoroSignal>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QScopedPointer>
 #include <QTimer>
 
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace velnor::http {
 namespace {
@@ -31,6 +32,47 @@ struct Outcome {
     bool timedOut = false;
     bool cancelled = false;
     bool tooLarge = false;
+};
+
+// Waits for the reply to finish. The coroutine resumes from the event loop,
+// or, with `atOnce`, directly when the owner goes away (the reply is then
+// aborted and the outcome says cancelled).
+class ReplyFinished {
+public:
+    ReplyFinished(QNetworkReply* reply, QObject* owner, bool atOnce, std::shared_ptr<Outcome> outcome)
+        : m_reply(reply), m_owner(owner), m_atOnce(atOnce), m_outcome(std::move(outcome))
+    {
+    }
+
+    bool await_ready() const noexcept { return m_reply->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        // Whichever comes first resumes; the other finds nothing left to do.
+        auto handle = std::make_shared<std::coroutine_handle<>>(waiting);
+        auto resume = [handle] {
+            if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
+                h.resume();
+        };
+        QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume, Qt::QueuedConnection);
+        if (m_owner) {
+            QObject::connect(m_owner, &QObject::destroyed, m_reply,
+                             [reply = m_reply, outcome = m_outcome, atOnce = m_atOnce, resume] {
+                                 outcome->cancelled = true;
+                                 reply->abort();
+                                 if (atOnce)
+                                     resume();
+                             });
+        }
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QNetworkReply* m_reply;
+    QPointer<QObject> m_owner;
+    bool m_atOnce;
+    std::shared_ptr<Outcome> m_outcome;
 };
 
 } // namespace
@@ -115,16 +157,9 @@ QCoro::Task<Response> send(Request request)
                                  progress(sent, total);
                          });
     }
-    if (request.owner) {
-        QObject::connect(request.owner.data(), &QObject::destroyed, reply, [reply, outcome] {
-            outcome->cancelled = true;
-            reply->abort();
-        });
-    }
     idle->start();
 
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    co_await ReplyFinished(reply, request.owner.data(), request.cancelAtOnce, outcome);
     idle->stop();
 
     if (outcome->cancelled)

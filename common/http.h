@@ -58,6 +58,12 @@ struct Request {
     std::function<void(qint64 sent, qint64 total)> onUploadProgress;
     // When set, destroying this object aborts the request (it then fails as cancelled).
     QPointer<QObject> owner;
+    // Whether that failure reaches the awaiting coroutine at once, inside the
+    // owner's destruction, instead of from the event loop: for an owner whose
+    // holder goes away with it (a store ending its polls), so that nothing is
+    // left waiting for an event loop that may not run again. Never for a
+    // widget: it announces its destruction while pointers to it still hold.
+    bool cancelAtOnce = false;
 };
 
 struct Response {

@@ -4,13 +4,53 @@
 
 #include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
+#include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
+#include <memory>
+#include <utility>
 
 namespace cloud::rest {
 namespace {
 
-QCoro::Task<> timerSleep(milliseconds delay) { co_await QCoro::sleepFor(delay); }
+// Resumes the awaiting coroutine when the timer fires or, at once, when
+// `until` is destroyed.
+class TimerOrGone {
+public:
+    TimerOrGone(QTimer& timer, QObject* until) : m_timer(timer), m_until(until) {}
+
+    bool await_ready() const noexcept { return !m_until; }
+
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto handle = std::make_shared<std::coroutine_handle<>>(waiting);
+        auto resume = [handle] {
+            if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
+                h.resume();
+        };
+        QObject::connect(&m_timer, &QTimer::timeout, &m_timer, resume);
+        QObject::connect(m_until, &QObject::destroyed, &m_timer, resume);
+    }
+
+    void await_resume() const noexcept {}
+
+private:
+    QTimer& m_timer;
+    QPointer<QObject> m_until;
+};
+
+QCoro::Task<> timerSleep(milliseconds delay, QPointer<QObject> until)
+{
+    if (!until) {
+        co_await QCoro::sleepFor(delay);
+        co_return;
+    }
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(delay);
+    co_await TimerOrGone(timer, until.data());
+}
 
 double systemRandom() { return QRandomGenerator::global()->generateDouble(); }
 
@@ -93,6 +133,14 @@ QCoro::Task<velnor::http::Response> RestClient::send(Call call)
     const QByteArray apiKey = m_apiKey;
     const Timing timing = m_timing;
     const RetryPolicy policy = m_policy;
+    const QPointer<QObject> owner = call.request.owner;
+    const bool owned = !owner.isNull();
+    const auto ownerGone = [&owner, owned] { return owned && owner.isNull(); };
+    const auto cancelled = [] {
+        return velnor::http::HttpError(velnor::http::HttpError::Kind::Cancelled,
+                                       QStringLiteral("The request was cancelled."));
+    };
+    const QPointer<QObject> wake = call.request.cancelAtOnce ? owner : QPointer<QObject>();
     const auto pause = [timing, policy](int n) {
         const double jitter = 0.5 + 0.5 * timing.random(); // half to full pause
         return milliseconds(qint64(double(backoffOf(policy, n).count()) * jitter));
@@ -100,6 +148,8 @@ QCoro::Task<velnor::http::Response> RestClient::send(Call call)
 
     bool refreshed = false;
     for (int attempt = 1;; ++attempt) {
+        if (ownerGone()) // during a pause or a token refresh
+            throw cancelled();
         velnor::http::Request request = call.request;
         if (!apiKey.isEmpty())
             request.headers.append({"X-Goog-Api-Key", apiKey});
@@ -107,6 +157,8 @@ QCoro::Task<velnor::http::Response> RestClient::send(Call call)
             const QByteArray value = co_await call.authorizer->authorization(false);
             if (!value.isEmpty())
                 request.headers.append({"Authorization", value});
+            if (ownerGone())
+                throw cancelled();
         }
         std::optional<velnor::http::Response> answer;
         std::optional<velnor::http::HttpError> failure;
@@ -122,7 +174,7 @@ QCoro::Task<velnor::http::Response> RestClient::send(Call call)
             const bool unsent = neverSent(*failure);
             if (last || (!call.resendable && !unsent))
                 throw NoAnswer(!unsent, failure->kind());
-            co_await timing.sleep(pause(attempt));
+            co_await timing.sleep(pause(attempt), wake);
             continue;
         }
         if (answer->status == 401 && call.authorizer && !refreshed) {
@@ -137,7 +189,7 @@ QCoro::Task<velnor::http::Response> RestClient::send(Call call)
         // A 429 was refused before it was applied; 503 and 504 may have been applied.
         if (isBusy(answer->status) && !last && (call.resendable || answer->status == 429)) {
             const std::optional<milliseconds> after = retryAfter(*answer);
-            co_await timing.sleep(after ? std::min(*after, policy.retryAfterCap) : pause(attempt));
+            co_await timing.sleep(after ? std::min(*after, policy.retryAfterCap) : pause(attempt), wake);
             continue;
         }
         co_return *answer;

@@ -27,7 +27,9 @@ using std::chrono::milliseconds;
 // Pauses and randomness of the retries; tests put their own in place so that
 // nothing waits on real time.
 struct Timing {
-    std::function<QCoro::Task<>(milliseconds)> sleep; // default: a timer on the event loop
+    // default: a timer on the event loop. A pause given `until` ends at once,
+    // inside that object's destruction, when it goes away.
+    std::function<QCoro::Task<>(milliseconds, QPointer<QObject> until)> sleep;
     std::function<double()> random;                    // [0, 1); default: the system generator
     static Timing standard();
 };
@@ -41,6 +43,9 @@ public:
 };
 
 struct Call {
+    // With an owner (request.owner), the call fails as cancelled once the
+    // owner is gone: what it is sending is aborted, no further try starts, and
+    // with request.cancelAtOnce a pause between tries ends at once too.
     velnor::http::Request request;
     // Whether the call may be sent again after it may have reached the service
     // (no answer, 503, 504). A commit with an increment may not: applied twice,

@@ -139,13 +139,18 @@ QUrl RestFirestore::url(const QString& resource, const char* verb) const
     return QUrl(address, QUrl::StrictMode);
 }
 
-QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray body, bool resendable, bool write)
+QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray body, bool resendable, bool write,
+                                                        bool poll)
 {
     Call call;
     call.request.method = "POST";
     call.request.url = url;
     call.request.headers = {{"Content-Type", "application/json"}};
     call.request.body = body;
+    if (poll) {
+        call.request.owner = m_context.get();
+        call.request.cancelAtOnce = true;
+    }
     call.resendable = resendable;
     call.authorizer = m_authorizer;
     auto client = m_client;
@@ -158,7 +163,7 @@ QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray bod
 
 // ---- reads -----------------------------------------------------------------
 
-QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestore::batchGet(QStringList paths)
+QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestore::batchGet(QStringList paths, bool poll)
 {
     QByteArray body = "{\"documents\":[";
     for (qsizetype i = 0; i < paths.size(); ++i) {
@@ -167,7 +172,7 @@ QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestor
         json::writeString(m_names.name(paths[i]), body);
     }
     body += "]}";
-    const velnor::http::Response answer = co_await post(url(m_names.root, "batchGet"), body, true, false);
+    const velnor::http::Response answer = co_await post(url(m_names.root, "batchGet"), body, true, false, poll);
     if (answer.status != 200)
         throw storeFailure(answer);
     QHash<QString, std::optional<RestDocument>> found;
@@ -218,10 +223,11 @@ QCoro::Task<DocumentSnapshot> RestFirestore::getDocument(QString path, QString t
     co_return DocumentSnapshot(ref, true, std::move(d.data));
 }
 
-QCoro::Task<QList<RestDocument>> RestFirestore::queryDocuments(NormalizedQuery q)
+QCoro::Task<QList<RestDocument>> RestFirestore::queryDocuments(NormalizedQuery q, bool poll)
 {
     const QByteArray body = "{\"structuredQuery\":" + encodeStructuredQuery(q, m_names) + '}';
-    const velnor::http::Response answer = co_await post(url(queryParent(q.collectionPath, m_names), "runQuery"), body, true, false);
+    const velnor::http::Response answer =
+        co_await post(url(queryParent(q.collectionPath, m_names), "runQuery"), body, true, false, poll);
     if (answer.status != 200)
         throw storeFailure(answer);
     QList<RestDocument> out;
@@ -285,7 +291,7 @@ QCoro::Task<> RestFirestore::retryPause(int attempt)
 {
     const Timing timing = m_client->timing();
     const milliseconds cap = m_client->backoff(attempt);
-    co_await timing.sleep(milliseconds(qint64(double(cap.count()) * timing.random())));
+    co_await timing.sleep(milliseconds(qint64(double(cap.count()) * timing.random())), nullptr);
 }
 
 QCoro::Task<> RestFirestore::commit(QList<Write> writes, QString transactionId)
@@ -488,14 +494,20 @@ void RestFirestore::pollSucceeded(QTimer& timer, milliseconds normal)
     timer.setInterval(normal);
 }
 
+// The polls hold the store only between their requests: a store that goes
+// away ends the request under way (see post), and the poll ends with it. While
+// a poll delivers, it holds the store, since a callback may drop it.
 QCoro::Task<> RestFirestore::pollDocuments()
 {
-    auto self = std::static_pointer_cast<RestFirestore>(shared_from_this());
-    self->m_documentPollRunning = true;
+    const std::weak_ptr<Firestore> weak = weak_from_this();
+    m_documentPollRunning = true;
+    bool again = false;
     do {
-        self->m_documentPollAgain = false;
+        if (weak.expired()) // the last delivery dropped it
+            co_return;
+        m_documentPollAgain = false;
         QStringList paths;
-        for (const auto& [id, l] : self->m_listeners)
+        for (const auto& [id, l] : m_listeners)
             if (!l->isQuery && !paths.contains(l->docPath))
                 paths << l->docPath;
         if (paths.isEmpty())
@@ -506,7 +518,7 @@ QCoro::Task<> RestFirestore::pollDocuments()
         QHash<QString, Error> refused;
         bool outage = false;
         try {
-            const auto all = co_await self->batchGet(paths);
+            const auto all = co_await batchGet(paths, true);
             for (const auto& [p, d] : all)
                 found.insert(p, d);
         } catch (const Error& e) {
@@ -515,22 +527,28 @@ QCoro::Task<> RestFirestore::pollDocuments()
             else if (paths.size() == 1)
                 refused.insert(paths.front(), e);
         }
+        if (weak.expired())
+            co_return;
         if (!outage && found.isEmpty() && refused.isEmpty()) {
             for (const QString& p : paths) {
                 try {
                     const QStringList one{p};
-                    const auto single = co_await self->batchGet(one);
+                    const auto single = co_await batchGet(one, true);
                     for (const auto& [q, d] : single)
                         found.insert(q, d);
                 } catch (const Error& e) {
-                    if (!stopsListener(e)) {
+                    if (!stopsListener(e))
                         outage = true;
-                        break;
-                    }
-                    refused.insert(p, e);
+                    else
+                        refused.insert(p, e);
                 }
+                if (weak.expired())
+                    co_return;
+                if (outage)
+                    break;
             }
         }
+        const auto self = std::static_pointer_cast<RestFirestore>(weak.lock());
         if (outage) {
             self->pollFailed(self->m_documentTimer, self->m_options.documentPoll);
             break;
@@ -561,32 +579,42 @@ QCoro::Task<> RestFirestore::pollDocuments()
                 l->onDocument(
                     DocumentSnapshot(DocumentReference(self, l->docPath), d.has_value(), d ? d->data : ValueMap()));
         }
-    } while (self->m_documentPollAgain);
-    self->m_documentPollRunning = false;
+        again = self->m_documentPollAgain;
+    } while (again);
+    if (!weak.expired())
+        m_documentPollRunning = false;
 }
 
 QCoro::Task<> RestFirestore::pollQueries()
 {
-    auto self = std::static_pointer_cast<RestFirestore>(shared_from_this());
-    self->m_queryPollRunning = true;
+    const std::weak_ptr<Firestore> weak = weak_from_this();
+    m_queryPollRunning = true;
+    bool again = false;
     do {
-        self->m_queryPollAgain = false;
+        if (weak.expired()) // the last delivery dropped it
+            co_return;
+        m_queryPollAgain = false;
         QList<QByteArray> keys;
         QHash<QByteArray, QuerySpec> specs;
-        for (const auto& [id, l] : self->m_listeners)
+        for (const auto& [id, l] : m_listeners)
             if (l->isQuery && !specs.contains(l->queryKey)) {
                 keys << l->queryKey;
                 specs.insert(l->queryKey, l->querySpec);
             }
         bool outage = false;
         for (const QByteArray& key : keys) {
+            if (weak.expired())
+                co_return;
             std::optional<QList<RestDocument>> docs;
             std::optional<Error> failure;
             try {
-                docs = co_await self->queryDocuments(normalize(specs.value(key)));
+                docs = co_await queryDocuments(normalize(specs.value(key)), true);
             } catch (const Error& e) {
                 failure = e;
             }
+            const auto self = std::static_pointer_cast<RestFirestore>(weak.lock());
+            if (!self)
+                co_return;
             if (failure && !stopsListener(*failure)) {
                 outage = true;
                 break;
@@ -621,14 +649,19 @@ QCoro::Task<> RestFirestore::pollQueries()
                     l->onQuery(QuerySnapshot(snaps));
             }
         }
+        const auto self = weak.lock();
+        if (!self)
+            co_return;
         if (outage) {
-            self->pollFailed(self->m_queryTimer, self->m_options.queryPoll);
+            pollFailed(m_queryTimer, m_options.queryPoll);
             break;
         }
         if (!keys.isEmpty())
-            self->pollSucceeded(self->m_queryTimer, self->m_options.queryPoll);
-    } while (self->m_queryPollAgain);
-    self->m_queryPollRunning = false;
+            pollSucceeded(m_queryTimer, m_options.queryPoll);
+        again = m_queryPollAgain;
+    } while (again);
+    if (!weak.expired())
+        m_queryPollRunning = false;
 }
 
 } // namespace cloud::rest

@@ -70,9 +70,11 @@ private:
     };
 
     QUrl url(const QString& resource, const char* verb = nullptr) const;
-    QCoro::Task<velnor::http::Response> post(QUrl url, QByteArray body, bool resendable, bool write);
-    QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> batchGet(QStringList paths);
-    QCoro::Task<QList<RestDocument>> queryDocuments(NormalizedQuery q);
+    // `poll`: a listener's read, owned by the store, which ends it when it goes away.
+    QCoro::Task<velnor::http::Response> post(QUrl url, QByteArray body, bool resendable, bool write,
+                                             bool poll = false);
+    QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> batchGet(QStringList paths, bool poll = false);
+    QCoro::Task<QList<RestDocument>> queryDocuments(NormalizedQuery q, bool poll = false);
 
     ListenerRegistration addListener(std::shared_ptr<Listener> listener);
     void removeListener(quint64 id);
@@ -92,6 +94,8 @@ private:
     // transaction id -> document path -> update time read ("" when missing)
     QHash<QString, QHash<QString, QString>> m_transactions;
 
+    // Context of the timers' and listeners' connections, and owner of the
+    // polls' requests: going first when the store goes, it ends them.
     std::unique_ptr<QObject> m_context;
     QTimer m_documentTimer;
     QTimer m_queryTimer;

@@ -359,3 +359,54 @@ TEST_F(RestStoreTest, OwnCommitRepollsAtOnce)
     ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots == 2; }, 5000));
     EXPECT_EQ(requestsTo(runQuery).size(), 2);
 }
+
+// A store dropped while a listener's poll waits, on the service or in a pause
+// between tries, goes at once, and so does all its poll held: nothing is left
+// waiting for an event loop that may not run again (as when the program ends).
+TEST_F(RestStoreTest, DroppingTheStoreEndsItsPollAtOnce)
+{
+    struct Case {
+        const char* name;
+        bool query;
+        Reply reply;
+    };
+    const Case cases[] = {
+        {"query read the service holds", true, Reply{200, {}, true}},
+        {"document read the service holds", false, Reply{200, {}, true}},
+        {"query read pausing before its next try", true, Reply{503, apiError(503, "UNAVAILABLE")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray path = QByteArray(kRoot) + (c.query ? ":runQuery" : ":batchGet");
+        route(path, {c.reply});
+        bool pausing = false;
+        cloud::rest::Timing timing; // the event loop's timer, for an hour
+        timing.random = [&pausing] {
+            pausing = true;
+            return 1.0;
+        };
+        const milliseconds hour = std::chrono::hours(1);
+        auto hourly = std::make_shared<cloud::rest::RestClient>(kApiKey, timing,
+                                                                cloud::rest::RetryPolicy{5, hour, hour, hour});
+        cloud::rest::FirestoreOptions o;
+        o.baseUrl = server.base();
+        o.projectId = QStringLiteral("demo-p");
+        const long holders = authorizer.use_count();
+        auto doomed = cloud::rest::RestFirestore::create(hourly, authorizer, o);
+        const std::weak_ptr<cloud::rest::RestFirestore> weak = doomed;
+        const qsizetype sent = requestsTo(path).size();
+        QObject context;
+        auto registration =
+            c.query ? doomed->collection("posts").snapshots(&context, [](const cloud::QuerySnapshot&) {})
+                    : doomed->doc("posts/p").snapshots(&context, [](const cloud::DocumentSnapshot&) {});
+        ASSERT_TRUE(QTest::qWaitFor([&] { return requestsTo(path).size() > sent && (c.reply.hold || pausing); }, 5000));
+
+        doomed.reset();
+        EXPECT_TRUE(weak.expired());
+        EXPECT_EQ(authorizer.use_count(), holders) << "a frame of the poll is still waiting";
+        // What the ended request still had queued finds nothing to resume.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(log.contains("listener")) << log.joined().toStdString();
+    }
+}

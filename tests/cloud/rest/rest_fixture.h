@@ -43,7 +43,7 @@ inline QCoro::Task<> recordPause(std::shared_ptr<PauseLog> log, milliseconds d)
 inline cloud::rest::Timing recordedTiming(const std::shared_ptr<PauseLog>& log)
 {
     cloud::rest::Timing t;
-    t.sleep = [log](milliseconds d) { return recordPause(log, d); };
+    t.sleep = [log](milliseconds d, QPointer<QObject>) { return recordPause(log, d); };
     t.random = [] { return 1.0; }; // the full pause, so tests can state it
     return t;
 }
