@@ -377,7 +377,7 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
 
     Statement& s = b.prepare(*m_db);
     while (!stop && s.step()) {
-        Hit h{s.text(0), decodeDocument(s.blob(1)), s.int64(2)};
+        Hit h{s.text(0), decodeDocument(s.blobView(1)), s.int64(2)};
         if (grouped) {
             QByteArray key = s.blob(3);
             if (!group.isEmpty() && key != groupKey)
