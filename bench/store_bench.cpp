@@ -153,8 +153,11 @@ public:
         sqlite3_reset(m_insert);
     }
 
-    // Returns the last row's (date, id) for the next cursor.
-    int page(const char* country, std::optional<std::pair<qint64, QByteArray>> after, std::pair<qint64, QByteArray>* last)
+    // A page: the documents with their ids, decoded as the store decodes what
+    // it returns, and handed to the caller as the store hands its snapshot.
+    using Page = std::vector<std::pair<QByteArray, ValueMap>>;
+
+    Page page(const char* country, const std::optional<std::pair<qint64, QByteArray>>& after)
     {
         sqlite3_stmt* s = after ? m_after : m_first;
         sqlite3_bind_text(s, 1, country, -1, SQLITE_STATIC);
@@ -162,19 +165,21 @@ public:
             sqlite3_bind_int64(s, 2, after->first);
             sqlite3_bind_text(s, 3, after->second.constData(), int(after->second.size()), SQLITE_TRANSIENT);
         }
-        int rows = 0;
-        QByteArray id;
+        Page out;
+        out.reserve(15);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            ++rows;
-            id = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            // Decoded as the store decodes what it returns.
-            const ValueMap doc = cloud::local::decodeDocument(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1)));
-            if (last)
-                *last = {doc.value("datePublished").asTimestamp().toMicros(), id};
+            QByteArray id(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+            out.emplace_back(std::move(id), cloud::local::decodeDocument(QByteArray::fromRawData(
+                                                static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1))));
         }
         sqlite3_reset(s);
-        return rows;
+        return out;
+    }
+
+    // The (date, id) of a page's last document, for the next cursor.
+    static std::pair<qint64, QByteArray> cursorOf(const Page& page)
+    {
+        return {page.back().second.value("datePublished").asTimestamp().toMicros(), page.back().first};
     }
 
     void bumpSeen(const QByteArray& id)
@@ -233,19 +238,30 @@ void run(int docs, int reps, const QString& dir)
 
     // A cursor up to ten pages deep, from each side.
     cloud::QuerySnapshot page = cloud::blockingWait(feed.get());
-    std::pair<qint64, QByteArray> bareLast;
-    bare.page("DZ", std::nullopt, &bareLast);
+    std::pair<qint64, QByteArray> bareLast = Bare::cursorOf(bare.page("DZ", std::nullopt));
     for (int p = 0; p < 9; ++p) {
         cloud::QuerySnapshot next = cloud::blockingWait(feed.startAfter(page.docs().back()).get());
         if (next.size() < 15)
             break;
         page = next;
-        bare.page("DZ", bareLast, &bareLast);
+        bareLast = Bare::cursorOf(bare.page("DZ", bareLast));
     }
     const cloud::DocumentSnapshot cursor = page.docs().back();
     const auto afterCursor = feed.startAfter(cursor);
     if (cursor.id().toUtf8() != bareLast.second)
         std::fprintf(stderr, "warning: the two sides disagree on the cursor\n");
+    {
+        // Both sides read the same documents in the same order.
+        QList<QByteArray> storeIds, bareIds;
+        const cloud::QuerySnapshot storePage = cloud::blockingWait(afterCursor.get());
+        for (const cloud::DocumentSnapshot& d : storePage.docs())
+            storeIds << d.id().toUtf8();
+        const Bare::Page barePage = bare.page("DZ", bareLast);
+        for (const auto& [id, doc] : barePage)
+            bareIds << id;
+        if (storeIds != bareIds || storeIds.size() != 15)
+            std::fprintf(stderr, "warning: the two sides disagree on the page after the cursor\n");
+    }
 
     const auto [firstStore, firstBare] = measure(
         reps,
@@ -254,12 +270,12 @@ void run(int docs, int reps, const QString& dir)
                 std::abort();
         },
         [&](int) {
-            if (bare.page("DZ", std::nullopt, nullptr) != 15)
+            if (bare.page("DZ", std::nullopt).size() != 15)
                 std::abort();
         });
     const auto [afterStore, afterBare] = measure(
         reps, [&](int) { cloud::blockingWait(afterCursor.get()); },
-        [&](int) { bare.page("DZ", bareLast, nullptr); });
+        [&](int) { bare.page("DZ", bareLast); });
 
     // Each side writes its own new documents: the store the even ones, bare SQLite the odd ones.
     QRandomGenerator writes(7);
