@@ -37,23 +37,42 @@ struct Stats {
     double median = 0, mean = 0;
 };
 
-Stats measure(int reps, const std::function<void(int)>& op)
+Stats summarize(std::vector<double> us)
 {
-    std::vector<double> us;
-    us.reserve(size_t(reps));
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        op(i);
-        us.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    std::vector<double> sorted = us;
-    std::sort(sorted.begin(), sorted.end());
     Stats s;
-    s.median = sorted[sorted.size() / 2];
     for (double v : us)
         s.mean += v;
     s.mean /= double(us.size());
+    std::sort(us.begin(), us.end());
+    s.median = us[us.size() / 2];
     return s;
+}
+
+double elapsedUs(const std::function<void(int)>& op, int i)
+{
+    const auto t0 = Clock::now();
+    op(i);
+    return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+// The two sides run in alternate blocks of runs, so that a change in the
+// machine's load during the measurement weighs on both alike, while each side
+// still runs warm (its own statements, pages and freed memory at hand) as it
+// does when it runs alone.
+std::pair<Stats, Stats> measure(int reps, const std::function<void(int)>& store, const std::function<void(int)>& bare)
+{
+    constexpr int kBlock = 20;
+    std::vector<double> a, b;
+    a.reserve(size_t(reps));
+    b.reserve(size_t(reps));
+    for (int start = 0; start < reps; start += kBlock) {
+        const int end = std::min(reps, start + kBlock);
+        for (int i = start; i < end; ++i)
+            a.push_back(elapsedUs(store, i));
+        for (int i = start; i < end; ++i)
+            b.push_back(elapsedUs(bare, i));
+    }
+    return {summarize(std::move(a)), summarize(std::move(b))};
 }
 
 const char* kCountries[] = {"DZ", "MA", "FR"};
@@ -134,8 +153,11 @@ public:
         sqlite3_reset(m_insert);
     }
 
-    // Returns the last row's (date, id) for the next cursor.
-    int page(const char* country, std::optional<std::pair<qint64, QByteArray>> after, std::pair<qint64, QByteArray>* last)
+    // A page: the documents with their ids, decoded as the store decodes what
+    // it returns, and handed to the caller as the store hands its snapshot.
+    using Page = std::vector<std::pair<QByteArray, ValueMap>>;
+
+    Page page(const char* country, const std::optional<std::pair<qint64, QByteArray>>& after)
     {
         sqlite3_stmt* s = after ? m_after : m_first;
         sqlite3_bind_text(s, 1, country, -1, SQLITE_STATIC);
@@ -143,19 +165,21 @@ public:
             sqlite3_bind_int64(s, 2, after->first);
             sqlite3_bind_text(s, 3, after->second.constData(), int(after->second.size()), SQLITE_TRANSIENT);
         }
-        int rows = 0;
-        QByteArray id;
+        Page out;
+        out.reserve(15);
         while (sqlite3_step(s) == SQLITE_ROW) {
-            ++rows;
-            id = QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
-            // Decoded as the store decodes what it returns.
-            const ValueMap doc = cloud::local::decodeDocument(
-                QByteArray(static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1)));
-            if (last)
-                *last = {doc.value("datePublished").asTimestamp().toMicros(), id};
+            QByteArray id(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)), sqlite3_column_bytes(s, 0));
+            out.emplace_back(std::move(id), cloud::local::decodeDocument(QByteArray::fromRawData(
+                                                static_cast<const char*>(sqlite3_column_blob(s, 1)), sqlite3_column_bytes(s, 1))));
         }
         sqlite3_reset(s);
-        return rows;
+        return out;
+    }
+
+    // The (date, id) of a page's last document, for the next cursor.
+    static std::pair<qint64, QByteArray> cursorOf(const Page& page)
+    {
+        return {page.back().second.value("datePublished").asTimestamp().toMicros(), page.back().first};
     }
 
     void bumpSeen(const QByteArray& id)
@@ -214,50 +238,69 @@ void run(int docs, int reps, const QString& dir)
 
     // A cursor up to ten pages deep, from each side.
     cloud::QuerySnapshot page = cloud::blockingWait(feed.get());
-    std::pair<qint64, QByteArray> bareLast;
-    bare.page("DZ", std::nullopt, &bareLast);
+    std::pair<qint64, QByteArray> bareLast = Bare::cursorOf(bare.page("DZ", std::nullopt));
     for (int p = 0; p < 9; ++p) {
         cloud::QuerySnapshot next = cloud::blockingWait(feed.startAfter(page.docs().back()).get());
         if (next.size() < 15)
             break;
         page = next;
-        bare.page("DZ", bareLast, &bareLast);
+        bareLast = Bare::cursorOf(bare.page("DZ", bareLast));
     }
     const cloud::DocumentSnapshot cursor = page.docs().back();
     const auto afterCursor = feed.startAfter(cursor);
     if (cursor.id().toUtf8() != bareLast.second)
         std::fprintf(stderr, "warning: the two sides disagree on the cursor\n");
+    {
+        // Both sides read the same documents in the same order.
+        QList<QByteArray> storeIds, bareIds;
+        const cloud::QuerySnapshot storePage = cloud::blockingWait(afterCursor.get());
+        for (const cloud::DocumentSnapshot& d : storePage.docs())
+            storeIds << d.id().toUtf8();
+        const Bare::Page barePage = bare.page("DZ", bareLast);
+        for (const auto& [id, doc] : barePage)
+            bareIds << id;
+        if (storeIds != bareIds || storeIds.size() != 15)
+            std::fprintf(stderr, "warning: the two sides disagree on the page after the cursor\n");
+    }
 
-    const Stats firstStore = measure(reps, [&](int) {
-        if (cloud::blockingWait(feed.get()).size() != 15)
-            std::abort();
-    });
-    const Stats firstBare = measure(reps, [&](int) {
-        if (bare.page("DZ", std::nullopt, nullptr) != 15)
-            std::abort();
-    });
-    const Stats afterStore = measure(reps, [&](int) { cloud::blockingWait(afterCursor.get()); });
-    const Stats afterBare = measure(reps, [&](int) { bare.page("DZ", bareLast, nullptr); });
+    const auto [firstStore, firstBare] = measure(
+        reps,
+        [&](int) {
+            if (cloud::blockingWait(feed.get()).size() != 15)
+                std::abort();
+        },
+        [&](int) {
+            if (bare.page("DZ", std::nullopt).size() != 15)
+                std::abort();
+        });
+    const auto [afterStore, afterBare] = measure(
+        reps, [&](int) { cloud::blockingWait(afterCursor.get()); },
+        [&](int) { bare.page("DZ", bareLast); });
 
+    // Each side writes its own new documents: the store the even ones, bare SQLite the odd ones.
     QRandomGenerator writes(7);
-    const Stats writeStore = measure(reps, [&](int i) {
-        const ValueMap doc = makePost(writes, docs + i);
-        cloud::blockingWait(posts.doc(doc.value("postId").asText()).set(doc));
-    });
-    const Stats writeBare = measure(reps, [&](int i) {
-        const ValueMap doc = makePost(writes, docs + reps + i);
-        bare.insert(doc.value("postId").asText(), doc);
-    });
+    const auto [writeStore, writeBare] = measure(
+        reps,
+        [&](int i) {
+            const ValueMap doc = makePost(writes, docs + 2 * i);
+            cloud::blockingWait(posts.doc(doc.value("postId").asText()).set(doc));
+        },
+        [&](int i) {
+            const ValueMap doc = makePost(writes, docs + 2 * i + 1);
+            bare.insert(doc.value("postId").asText(), doc);
+        });
 
     const auto target = posts.doc("post-0000001");
-    const Stats txnStore = measure(reps, [&](int) {
-        auto bump = [target](cloud::Transaction t) -> QCoro::Task<> {
-            const auto snap = co_await t.get(target);
-            t.update(target, {{QStringLiteral("seen"), snap.get(QStringLiteral("seen")).asInt() + 1}});
-        };
-        cloud::blockingWait(store->runTransaction(bump));
-    });
-    const Stats txnBare = measure(reps, [&](int) { bare.bumpSeen("post-0000001"); });
+    const auto [txnStore, txnBare] = measure(
+        reps,
+        [&](int) {
+            auto bump = [target](cloud::Transaction t) -> QCoro::Task<> {
+                const auto snap = co_await t.get(target);
+                t.update(target, {{QStringLiteral("seen"), snap.get(QStringLiteral("seen")).asInt() + 1}});
+            };
+            cloud::blockingWait(store->runTransaction(bump));
+        },
+        [&](int) { bare.bumpSeen("post-0000001"); });
 
     std::printf("\n%d documents (filled in %.1f s, both sides)\n", docs, fillSeconds);
     std::printf("%-28s %8s %12s %12s %12s %12s %9s\n", "operation (microseconds)", "docs", "store med", "store mean",

@@ -173,6 +173,10 @@ public:
     Value value(const QString& key, const Value& fallback = {}) const;
     // Replaces the value in place, or appends the key at the end.
     void insert(const QString& key, Value value);
+    // Appends an entry whose key the map does not hold yet, unchecked (for a
+    // reader that knows it); insert() otherwise.
+    void append(QString key, Value value) { m_entries.emplace_back(std::move(key), std::move(value)); }
+    void reserve(int n) { m_entries.reserve(size_t(n)); }
     bool remove(const QString& key);
     Value& operator[](const QString& key);
     QStringList keys() const;

@@ -46,7 +46,10 @@ QString checkedDocumentPath(const QString& path)
 
 QString lastSegment(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
 
-CursorDocument cursorOf(const DocumentSnapshot& snap) { return {snap.id(), snap.data(), snap.exists()}; }
+CursorDocument cursorOf(const DocumentSnapshot& snap)
+{
+    return {snap.id(), std::make_shared<const ValueMap>(snap.data()), snap.exists()};
+}
 
 } // namespace
 

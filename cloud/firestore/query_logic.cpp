@@ -47,9 +47,11 @@ ResolvedBound resolveBound(const Bound& bound, const QList<Order>& orders, const
         const CursorDocument& d = *bound.document;
         if (!d.exists)
             invalid(QStringLiteral("Can't use a DocumentSnapshot that doesn't exist for %1().").arg(QLatin1String(name)));
+        static const ValueMap kNoFields;
+        const ValueMap& data = d.data ? *d.data : kNoFields;
         Value scratch;
         for (const Order& o : orders) {
-            const Value* v = fieldValue(o.field, d.id, d.data, scratch);
+            const Value* v = fieldValue(o.field, d.id, data, scratch);
             if (!v)
                 invalid(QStringLiteral("Invalid query. You are trying to start or end a query using a document "
                                        "for which the field '%1' (used as the orderBy) does not exist.")

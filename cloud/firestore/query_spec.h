@@ -4,6 +4,7 @@
 #include "cloud/core/value.h"
 #include "cloud/firestore/field_path.h"
 
+#include <memory>
 #include <optional>
 
 namespace cloud {
@@ -40,7 +41,7 @@ struct Order {
 // The document a cursor was taken from (startAfter(snapshot) and the like).
 struct CursorDocument {
     QString id;
-    ValueMap data;
+    std::shared_ptr<const ValueMap> data; // shared: every run of the query copies its description
     bool exists = false;
 };
 

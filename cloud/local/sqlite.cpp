@@ -109,6 +109,12 @@ QByteArray Statement::blob(int column) const
     return QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
 }
 
+QByteArray Statement::blobView(int column) const
+{
+    const void* p = sqlite3_column_blob(m_stmt, column);
+    return QByteArray::fromRawData(static_cast<const char*>(p), sqlite3_column_bytes(m_stmt, column));
+}
+
 bool Statement::isNull(int column) const { return sqlite3_column_type(m_stmt, column) == SQLITE_NULL; }
 
 // ---- Database --------------------------------------------------------------

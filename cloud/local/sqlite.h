@@ -40,6 +40,8 @@ public:
     qint64 int64(int column) const;
     QString text(int column) const;
     QByteArray blob(int column) const;
+    // The column's bytes without a copy: valid until the statement steps, resets or is destroyed.
+    QByteArray blobView(int column) const;
     bool isNull(int column) const;
 
 private:

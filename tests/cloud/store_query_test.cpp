@@ -185,6 +185,26 @@ TEST_F(StoreTest, SubcollectionsAreSeparate)
     EXPECT_FALSE(get("posts/p1").exists()); // the parent document need not exist
 }
 
+// Queries remember which collections exist: a collection made by a batch that
+// failed, or by another connection after a query found none, must read right.
+TEST_F(StoreTest, QueriesFollowCollectionsMadeLaterOrRolledBack)
+{
+    EXPECT_TRUE(ids(store->collection("fresh")).isEmpty());
+    auto batch = store->batch();
+    batch.set(store->doc("fresh/a"), {{"t", 1}});
+    batch.update(store->doc("fresh/missing"), {{"t", 2}});
+    EXPECT_THROW(cloud::blockingWait(batch.commit()), cloud::Error);
+    EXPECT_TRUE(ids(store->collection("fresh")).isEmpty());
+    set("other/x", {{"t", 1}}); // may take the number the failed batch gave "fresh"
+    EXPECT_TRUE(ids(store->collection("fresh")).isEmpty());
+    EXPECT_EQ(ids(store->collection("other").orderBy("t")), QStringList{"x"});
+
+    auto peer = project.openStore();
+    cloud::blockingWait(peer->doc("fresh/b").set({{"t", 3}}));
+    EXPECT_EQ(ids(store->collection("fresh").orderBy("t")), QStringList{"b"});
+    EXPECT_EQ(ids(store->collection("fresh").where("t", "==", 3)), QStringList{"b"});
+}
+
 // Whatever plan the store picks (candidates from an index, an ordered index
 // read, a read by id), the results must equal a plain evaluation of the
 // query over every document.

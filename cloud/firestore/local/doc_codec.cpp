@@ -2,6 +2,9 @@
 
 #include "cloud/core/error.h"
 
+#include <QHashFunctions>
+
+#include <algorithm>
 #include <cstring>
 
 namespace cloud::local {
@@ -80,6 +83,41 @@ void encodeValue(QByteArray& out, const Value& v)
     }
 }
 
+// The field names of stored documents repeat from one document to the next:
+// the texts of the names last read are kept, so a name read again shares its
+// text instead of allocating and converting it anew. A small table per thread,
+// by the hash of the name's bytes; a name that meets another's slot replaces it.
+class FieldNames {
+public:
+    static constexpr qsizetype kLongest = 64;
+
+    QString text(QByteArrayView utf8, size_t hash)
+    {
+        if (utf8.size() > kLongest)
+            return QString::fromUtf8(utf8);
+        Slot& slot = m_slots[hash % kSlots];
+        if (slot.utf8 != utf8) {
+            slot.utf8 = utf8.toByteArray();
+            slot.text = QString::fromUtf8(utf8);
+        }
+        return slot.text;
+    }
+
+private:
+    static constexpr size_t kSlots = 256;
+    struct Slot {
+        QByteArray utf8;
+        QString text;
+    };
+    Slot m_slots[kSlots];
+};
+
+FieldNames& fieldNames()
+{
+    thread_local FieldNames names;
+    return names;
+}
+
 class Reader {
 public:
     explicit Reader(const QByteArray& b) : m_p(b.constData()), m_end(b.constData() + b.size()) {}
@@ -141,9 +179,26 @@ public:
             corrupt();
         const quint64 n = varint();
         ValueMap m;
+        m.reserve(int(std::min<quint64>(n, quint64(m_end - m_p) / 2))); // an entry takes two bytes at least
+        FieldNames& names = fieldNames();
+        // Bits of the names' hashes met so far: a name whose bit is clear is
+        // new to this map and is appended without a search; one whose bit is
+        // set may repeat an earlier name, and the later value replaces it.
+        quint64 seen[2] = {0, 0};
         for (quint64 i = 0; i < n; ++i) {
-            QString key = string();
-            m.insert(key, value(depth + 1));
+            const quint64 size = varint();
+            const QByteArrayView utf8(take(size), qsizetype(size));
+            const size_t hash = qHash(utf8);
+            QString key = names.text(utf8, hash);
+            Value v = value(depth + 1);
+            quint64& word = seen[(hash >> 6) & 1];
+            const quint64 bit = quint64(1) << (hash & 63);
+            if (word & bit) {
+                m.insert(key, std::move(v));
+            } else {
+                word |= bit;
+                m.append(std::move(key), std::move(v));
+            }
         }
         return m;
     }

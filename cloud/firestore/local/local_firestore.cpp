@@ -124,13 +124,15 @@ bool LocalFirestore::loadDocument(qint64 pid, const QString& id, ValueMap& data,
     s.bind(1, pid).bind(2, id);
     const bool found = s.step();
     if (found) {
-        const QByteArray blob = s.blob(0);
         version = s.int64(1);
-        s.reset();
-        data = decodeDocument(blob);
-    } else {
-        s.reset();
+        try {
+            data = decodeDocument(s.blobView(0)); // before the reset, which ends the bytes' life
+        } catch (...) {
+            s.reset();
+            throw;
+        }
     }
+    s.reset();
     return found;
 }
 

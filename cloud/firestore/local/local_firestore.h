@@ -116,6 +116,8 @@ private:
     };
     QHash<QByteArray, EntryCount> m_entryCounts;
     qint64 m_entryCountsVersion = -1;
+    // Collection numbers by path, as read by queries.
+    QHash<QString, qint64> m_collectionIds;
 
     QHash<QString, QHash<QString, qint64>> m_transactions; // id -> path -> version read (0: missing)
 

@@ -161,28 +161,24 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     }
 
     Transaction read(*m_db, Transaction::Mode::Deferred);
-    // Entry counts stay valid until another connection commits (this
-    // connection's own index changes clear them as they happen).
-    if (const qint64 version = m_db->dataVersion(); version != m_entryCountsVersion) {
-        m_entryCounts.clear();
-        m_entryCountsVersion = version;
-    }
     QList<Hit> hits;
-    qint64 pid = 0;
-    qint64 docCount = 0;
-    {
-        Statement& s = m_db->cached("SELECT pid, doc_count FROM collections WHERE path = ?");
+    // A collection keeps its number once it has one (collections are never
+    // removed), and only committed rows are read here: a number found once
+    // holds for good.
+    qint64 pid = m_collectionIds.value(q.collectionPath);
+    if (!pid) {
+        Statement& s = m_db->cached("SELECT pid FROM collections WHERE path = ?");
         s.bind(1, q.collectionPath);
-        const bool found = s.step();
-        if (found) {
+        if (s.step())
             pid = s.int64(0);
-            docCount = s.int64(1);
-        }
         s.reset();
-        if (!found) {
+        if (!pid) {
             read.commit();
             return hits;
         }
+        if (m_collectionIds.size() >= 4096)
+            m_collectionIds.clear(); // a bound on memory
+        m_collectionIds.insert(q.collectionPath, pid);
     }
 
     auto accept = [&](Hit&& h) {
@@ -191,17 +187,28 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
     };
 
     // ---- choose the plan ----
-    // With an order and a limit, the ordered read steps over about
-    // limit * docCount / c index rows when c documents match; reading the c
-    // candidates instead pays off only below the balance point of the two.
-    qint64 cap = kCandidateCap;
-    if (hasOrderField && q.limit)
-        cap = std::min<qint64>(cap, qint64(std::sqrt(double(*q.limit) * double(docCount) / kCandidateCostRatio)) + 1);
     const IndexedFilter* driver = nullptr;
-    qint64 driverCount = cap;
     // A pair index for the only equality reads just its documents, in order:
     // no set of candidates beats it.
-    if (!idFilter && !(pairFilter && equalities.size() == 1)) {
+    if (!idFilter && !(pairFilter && equalities.size() == 1) && !equalities.isEmpty()) {
+        // Entry counts stay valid until another connection commits (this
+        // connection's own index changes clear them as they happen).
+        if (const qint64 version = m_db->dataVersion(); version != m_entryCountsVersion) {
+            m_entryCounts.clear();
+            m_entryCountsVersion = version;
+        }
+        // With an order and a limit, the ordered read steps over about
+        // limit * docCount / c index rows when c documents match; reading the c
+        // candidates instead pays off only below the balance point of the two.
+        qint64 cap = kCandidateCap;
+        if (hasOrderField && q.limit) {
+            Statement& s = m_db->cached("SELECT doc_count FROM collections WHERE pid = ?");
+            s.bind(1, pid);
+            const qint64 docCount = s.step() ? s.int64(0) : 0;
+            s.reset();
+            cap = std::min<qint64>(cap, qint64(std::sqrt(double(*q.limit) * double(docCount) / kCandidateCostRatio)) + 1);
+        }
+        qint64 driverCount = cap;
         for (const IndexedFilter& f : equalities) {
             qint64 n = 0;
             for (const Value& v : operands(*f.filter)) {
@@ -370,7 +377,7 @@ QList<LocalFirestore::Hit> LocalFirestore::execute(const NormalizedQuery& q)
 
     Statement& s = b.prepare(*m_db);
     while (!stop && s.step()) {
-        Hit h{s.text(0), decodeDocument(s.blob(1)), s.int64(2)};
+        Hit h{s.text(0), decodeDocument(s.blobView(1)), s.int64(2)};
         if (grouped) {
             QByteArray key = s.blob(3);
             if (!group.isEmpty() && key != groupKey)
