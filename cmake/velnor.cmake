@@ -8,6 +8,12 @@ function(velnor_add_test)
   cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
+  # The screen tests (those linking the application) share one compiled header,
+  # made with their definitions (see tests/support).
+  if(TARGET velnor_test_pch AND ("app_core" IN_LIST T_LIBS OR "velnor_app_testing" IN_LIST T_LIBS))
+    target_precompile_headers(${T_NAME} REUSE_FROM velnor_test_pch)
+    velnor_pch_launcher(${T_NAME})
+  endif()
   # A sanitizer build runs every test program but those it leaves out (built
   # only on request, never registered).
   if(VELNOR_SANITIZE AND T_NAME IN_LIST VELNOR_SANITIZE_SKIP)
@@ -31,4 +37,25 @@ function(velnor_add_test)
       TIMEOUT ${T_TIMEOUT}
       ${labels}
       ENVIRONMENT "VELNOR_TEST=1")
+endfunction()
+
+# velnor_precompile_headers(<target> [HEADERS...]): compiles
+# cmake/precompiled_qt.h (and the further HEADERS) once for the target and
+# includes it first in each of its sources; VELNOR_PCH=OFF turns it off.
+function(velnor_precompile_headers target)
+  if(VELNOR_PCH)
+    target_precompile_headers(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/precompiled_qt.h> ${ARGN})
+    velnor_pch_launcher(${target})
+  endif()
+endfunction()
+
+# ccache caches the sources of a target with a precompiled header, and the
+# compiled header itself, only with this sloppiness; it then hands a new build
+# folder the same compiled header back, so its sources still hit the cache.
+function(velnor_pch_launcher target)
+  if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
+      env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
 endfunction()
