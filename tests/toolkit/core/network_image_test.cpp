@@ -209,7 +209,9 @@ TEST_F(ImageLoaderFixture, WidgetShowsTheLatestAddressOnly)
     EXPECT_EQ(widget.state(), NetworkImage::State::Loading);
     QSignalSpy loaded(&widget, &NetworkImage::loaded);
     widget.setAddress(QUrl::fromLocalFile(root + "/green.png").toString());
-    ASSERT_TRUE(loaded.wait(5000)) << int(widget.state()) << widget.error().toStdString();
+    // A file read that is done before the widget awaits it is taken at once,
+    // inside setAddress, so the signal may already be in the spy.
+    ASSERT_TRUE(!loaded.isEmpty() || loaded.wait(5000)) << int(widget.state()) << widget.error().toStdString();
     server.setHolding(false);   // the first address answers late
     QTest::qWait(200);
     EXPECT_EQ(widget.state(), NetworkImage::State::Loaded);
