@@ -39,6 +39,20 @@ function(velnor_add_test)
       ENVIRONMENT "VELNOR_TEST=1")
 endfunction()
 
+# velnor_test_paths(<target> <NAME> <path> [<NAME> <path>...]): defines each
+# NAME in the target's sources as the path relative to the test programs' folder
+# (velnor::test::besideProgram makes it whole again). A path may be a generator
+# expression such as $<TARGET_FILE:helper>. Full paths of the clone on the
+# command line would keep the compiler cache from serving another clone.
+function(velnor_test_paths target)
+  set(pairs ${ARGN})
+  while(pairs)
+    list(POP_FRONT pairs name path)
+    target_compile_definitions(${target} PRIVATE
+      ${name}="$<PATH:RELATIVE_PATH,${path},${VELNOR_BIN_DIR}>")
+  endwhile()
+endfunction()
+
 # velnor_precompile_headers(<target> [HEADERS...]): compiles
 # cmake/precompiled_qt.h (and the further HEADERS) once for the target and
 # includes it first in each of its sources; VELNOR_PCH=OFF turns it off.

@@ -5,6 +5,7 @@
 #include "cloud/core/wait.h"
 #include <QProcess>
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 using cloud::Value;
 using testing_support::TempProject;
@@ -150,7 +151,7 @@ TEST(Backoffice, CommandLine)
 
     auto run = [&](const QStringList& args, QString* err = nullptr) {
         QProcess proc;
-        proc.start(QStringLiteral(BACKOFFICE), args);
+        proc.start(velnor::test::besideProgram(BACKOFFICE), args);
         EXPECT_TRUE(proc.waitForFinished(30000));
         if (err)
             *err = QString::fromUtf8(proc.readAllStandardError());

@@ -2,6 +2,7 @@
 
 #include <QProcess>
 #include <QTest>
+#include "test_paths.h"
 
 using testing_support::waitUntil;
 
@@ -115,7 +116,7 @@ TEST_F(StoreTest, ListenerSeesWritesOfAnotherProcess)
             seen << d;
     });
     QProcess writer;
-    writer.start(QStringLiteral(STORE_WRITER), {project.dir(), "duel/7", "start", "yes"});
+    writer.start(velnor::test::besideProgram(STORE_WRITER), {project.dir(), "duel/7", "start", "yes"});
     ASSERT_TRUE(writer.waitForFinished(30000));
     ASSERT_EQ(writer.exitCode(), 0) << writer.readAllStandardError().toStdString();
     ASSERT_TRUE(waitUntil([&] { return !seen.isEmpty(); }, 10000));

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "wait_for.h"
+#include "test_paths.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::wstring Wide(const QString& text)
     return winapi::ToWide(text);
 }
 
-const std::wstring kTestApp = Wide(QStringLiteral(NIMBEL_TEST_APP));
+const std::wstring kTestApp = Wide(velnor::test::besideProgram(NIMBEL_TEST_APP));
 
 NimbelDesktopEngineRef CreateEngine(const std::wstring& library, const char* entry = nullptr,
                                     const std::vector<std::string>& arguments = {})
@@ -114,7 +115,7 @@ TEST(EngineCreate, RelativePathsAreTakenFromTheProgramFolderNotTheCurrentOne)
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
     const QString relative = QDir(QCoreApplication::applicationDirPath())
-                                 .relativeFilePath(QStringLiteral(NIMBEL_TEST_APP))
+                                 .relativeFilePath(velnor::test::besideProgram(NIMBEL_TEST_APP))
                                  .replace(QLatin1Char('/'), QLatin1Char('\\'));
     NimbelDesktopEngineRef engine = CreateEngine(Wide(relative));
     QDir::setCurrent(previous);

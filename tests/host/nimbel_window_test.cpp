@@ -15,12 +15,13 @@
 
 #include "nimbel_window.h"
 #include "wait_for.h"
+#include "test_paths.h"
 
 namespace {
 
 NimbelProject TestProject(std::vector<std::string> arguments = {})
 {
-    NimbelProject project(winapi::ToWide(QStringLiteral(PROGRAM_DIR "/data")));
+    NimbelProject project(winapi::ToWide(velnor::test::besideProgram(PROGRAM_DIR "/data")));
     project.set_arguments(std::move(arguments));
     return project;
 }

@@ -8,13 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "test_paths.h"
+
 namespace {
 
 struct Scenario {
     const char* name;
-    const char* program;            // folder of the program
+    const char* program;            // folder of the program, relative to the test program's
     QStringList arguments;
-    const char* screens;            // offscreen configuration, nullptr: one standard screen
+    const char* screens;            // offscreen configuration (relative to the test program's),
+                                    // nullptr: one standard screen
     const char* theme;              // the "AppsUseLightTheme" line, nullptr: no such value
     int exit_code;
     const char* errors;             // exact standard error, nullptr: not checked
@@ -45,7 +48,7 @@ ProgramRun Start(const Scenario& s)
     }
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"),
-               s.screens ? QStringLiteral("offscreen:configfile=%1").arg(QString::fromUtf8(s.screens))
+               s.screens ? QStringLiteral("offscreen:configfile=%1").arg(velnor::test::besideProgram(s.screens))
                          : QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
     env.insert(QStringLiteral("WINAPI_TRACE_FILE"), trace);
@@ -54,7 +57,7 @@ ProgramRun Start(const Scenario& s)
     QProcess process;
     process.setProcessEnvironment(env);
     process.setWorkingDirectory(dir.path());
-    process.start(QString::fromUtf8(s.program) + QStringLiteral("/velnor"), s.arguments);
+    process.start(velnor::test::besideProgram(s.program) + QStringLiteral("/velnor"), s.arguments);
     if (!process.waitForFinished(60000)) {
         process.kill();
         process.waitForFinished();

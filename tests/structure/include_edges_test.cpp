@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include "test_paths.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ TEST(IncludeEdges, SourceTreeKeepsItsLayers)
 {
     const QSet<QString> widgets = qtWidgetHeaders();
     ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found";
-    const QList<IncludeEdge> edges = forbiddenIncludeEdges(QStringLiteral(VELNOR_SOURCE_DIR), widgets);
+    const QList<IncludeEdge> edges = forbiddenIncludeEdges(velnor::test::besideProgram(VELNOR_SOURCE_DIR), widgets);
     EXPECT_TRUE(edges.isEmpty()) << describe(edges).toStdString();
 }
 

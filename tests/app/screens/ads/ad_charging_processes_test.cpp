@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <vector>
+#include "test_paths.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_P(ChargingProcesses, SumsAreExact)
     for (int i = 0; i < c.processes; ++i) {
         auto child = std::make_unique<QProcess>();
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child->start(QStringLiteral(AD_CHARGER),
+        child->start(velnor::test::besideProgram(AD_CHARGER),
                      {project.dir(), QStringLiteral("viewer%1").arg(i / 2), QStringLiteral("c1"),
                       i % 2 ? QStringLiteral("square") : QStringLiteral("webbanner"),
                       QString::number(kPerProcess), QString::number(kPerProcess)});

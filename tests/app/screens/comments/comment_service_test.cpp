@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QUrl>
+#include "test_paths.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(CommentServiceTest, TwoUsersAtOnceBothCount)
     QList<QProcess*> racers;
     for (const QString uid : {"u1", "u2"}) {
         auto* p = new QProcess;
-        p->start(QStringLiteral(COMMENT_RACER),
+        p->start(velnor::test::besideProgram(COMMENT_RACER),
                  QStringList{project.dir(), "p1", uid, "6", "posts/p1/comments/c0"});
         racers.append(p);
     }

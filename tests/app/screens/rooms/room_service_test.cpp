@@ -6,6 +6,7 @@
 #include "toolkit/clock.h"
 
 #include <QProcess>
+#include "test_paths.h"
 
 namespace {
 
@@ -288,7 +289,7 @@ TEST_F(RoomServiceTest, RacingProcessesKeepTheCounterEqualToThePendingList)
     QList<QProcess*> racers;
     auto start = [&](QStringList args) {
         auto* p = new QProcess;
-        p->start(QStringLiteral(ROOM_RACER), QStringList{project.dir(), "DZ", QString::number(kRoom)} + args);
+        p->start(velnor::test::besideProgram(ROOM_RACER), QStringList{project.dir(), "DZ", QString::number(kRoom)} + args);
         racers.append(p);
     };
     start(QStringList{"request", "6"} + askers.mid(0, 4));

@@ -12,6 +12,7 @@
 #include <QSet>
 
 #include <map>
+#include "test_paths.h"
 
 using namespace wallettest;
 using topup::TopUpRequest;
@@ -230,9 +231,9 @@ TEST_P(TopUpConcurrency, EveryRequestIsStoredOnceAndCreditsAddUpExactly)
         EXPECT_TRUE(p->waitForStarted()) << program.toStdString();
         running.push_back(std::move(p));
     };
-    launch(QStringLiteral(BACKOFFICE_ACCEPT), {project.dir(), QString::number(total / 2)});
+    launch(velnor::test::besideProgram(BACKOFFICE_ACCEPT), {project.dir(), QString::number(total / 2)});
     for (int tag = 0; tag < clients; ++tag)
-        launch(QStringLiteral(TOPUP_CLIENT), {project.dir(), userOf(tag), QString::number(tag), QString::number(perClient)});
+        launch(velnor::test::besideProgram(TOPUP_CLIENT), {project.dir(), userOf(tag), QString::number(tag), QString::number(perClient)});
     for (auto& p : running) {
         ASSERT_TRUE(p->waitForFinished(60000));
         ASSERT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();

@@ -13,6 +13,7 @@
 #include <QTcpSocket>
 
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 using cloud::FieldValue;
 using cloud::Timestamp;
@@ -32,7 +33,7 @@ inline QString emulatorHost(const char* variable, const char* iniKey)
     const QString fromEnv = qEnvironmentVariable(variable);
     if (!fromEnv.isEmpty())
         return fromEnv;
-    return QSettings(QStringLiteral(EMULATORS_INI), QSettings::IniFormat).value(QLatin1String(iniKey)).toString();
+    return QSettings(velnor::test::besideProgram(EMULATORS_INI), QSettings::IniFormat).value(QLatin1String(iniKey)).toString();
 }
 
 inline QString firestoreEmulatorHost()
@@ -63,7 +64,7 @@ protected:
         const QString host = firestoreEmulatorHost();
         if (host.isEmpty())
             GTEST_SKIP() << "The Firestore emulator is not reachable (FIRESTORE_EMULATOR_HOST or "
-                         << EMULATORS_INI << "); start it with scripts/cloud-emulators start";
+                         << velnor::test::besideProgram(EMULATORS_INI).toStdString() << "); start it with scripts/cloud-emulators start";
         cloudProject = QStringLiteral("demo-velnor-%1").arg(QRandomGenerator::global()->generate64(), 0, 36);
         store = openCloudStore();
     }

@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <gtest/gtest.h>
+#include "test_paths.h"
 
 using posts_test::PostSpec;
 
@@ -153,7 +154,7 @@ TEST_F(DzFeedStore, TwoClientsCountingOnePostLoseNoViewer)
         args.append(QStringLiteral("both"));
         auto child = std::make_unique<QProcess>();
         child->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        child->start(QStringLiteral(DZ_VIEW_COUNTER), args);
+        child->start(velnor::test::besideProgram(DZ_VIEW_COUNTER), args);
         children.push_back(std::move(child));
     }
     for (auto& child : children)

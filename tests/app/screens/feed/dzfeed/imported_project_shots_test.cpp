@@ -50,6 +50,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include "test_paths.h"
 
 namespace {
 
@@ -146,7 +147,7 @@ protected:
                                     .putData(pictureBytes({800, 500}, f.colour, QString::fromUtf8(f.caption), 56)));
         cloud::blockingWait(storage->ref(QStringLiteral("posts/fixture/notes.pdf"))
                                 .putData(pdfBytes(QStringLiteral("Sujet de maths"), 2)));
-        QFile fixture(QStringLiteral(VELNOR_DZFEED_FIXTURES "/dz_project.json"));
+        QFile fixture(velnor::test::besideProgram(VELNOR_DZFEED_FIXTURES "/dz_project.json"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         QByteArray json = fixture.readAll();
         json.replace("@STORAGE@", QUrl::fromLocalFile(project.path(QStringLiteral("storage"))).toString().toUtf8());

@@ -52,6 +52,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include "test_paths.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ protected:
                                 .putData(pictureBytes(QColor(0x00, 0x96, 0x88), QStringLiteral("Photo 3"))));
         cloud::blockingWait(storage->ref(QStringLiteral("posts/fixture/notes.pdf"))
                                 .putData(pdfBytes(QStringLiteral("Résumé de mathématiques"), 3)));
-        QFile fixture(QStringLiteral(VELNOR_POSTS_FIXTURES "/ma_fr_project.json"));
+        QFile fixture(velnor::test::besideProgram(VELNOR_POSTS_FIXTURES "/ma_fr_project.json"));
         ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
         QByteArray json = fixture.readAll();
         json.replace("@STORAGE@", QUrl::fromLocalFile(project.path(QStringLiteral("storage"))).toString().toUtf8());

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <map>
+#include "test_paths.h"
 
 using namespace coursetest;
 using course_purchase::Outcome;
@@ -258,7 +259,7 @@ TEST_F(CourseFixture, ConcurrentPurchasesNeverOverdrawOrDoubleAMembership)
     std::vector<std::unique_ptr<QProcess>> clients;
     for (const QString& target : targets) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(PURCHASE_CLIENT), {project.dir(), "b", target});
+        p->start(velnor::test::besideProgram(PURCHASE_CLIENT), {project.dir(), "b", target});
         ASSERT_TRUE(p->waitForStarted());
         clients.push_back(std::move(p));
     }

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QPushButton>
 #include <QToolButton>
+#include "test_paths.h"
 
 using namespace coursetest;
 
@@ -115,7 +116,7 @@ TEST_F(CourseFixture, TwoStudentsRatingAtOnceAreBothKept)
     std::vector<std::unique_ptr<QProcess>> clients;
     for (const auto& [uid, stars] : {std::pair{"s1", "5"}, std::pair{"s2", "2"}}) {
         auto p = std::make_unique<QProcess>();
-        p->start(QStringLiteral(RATING_CLIENT), {project.dir(), uid, "c", stars});
+        p->start(velnor::test::besideProgram(RATING_CLIENT), {project.dir(), uid, "c", stars});
         ASSERT_TRUE(p->waitForStarted());
         clients.push_back(std::move(p));
     }
