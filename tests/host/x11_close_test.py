@@ -14,13 +14,17 @@ import time
 SKIP = 77
 
 
+def visible_windows():
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^velnor$"],
+                         capture_output=True, text=True)
+    return [int(i) for i in out.stdout.split()]
+
+
 def find_window(deadline):
     while time.time() < deadline:
-        out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^velnor$"],
-                             capture_output=True, text=True)
-        ids = out.stdout.split()
+        ids = visible_windows()
         if ids:
-            return int(ids[0])
+            return ids[0]
         time.sleep(0.1)
     return None
 
@@ -73,9 +77,27 @@ def main():
         if window is None:
             print("no visible window titled velnor")
             return 1
+        started = time.time()
+        print("closing window", window)
         close_window(window)
-        code = program.wait(timeout=60)
-        print("exit code", code)
+        # The close is sent once to each window: a program that ignores it
+        # fails. Only a window that took the place of the closed one (the
+        # program made its window anew) gets a close of its own.
+        closed = {window}
+        deadline = started + 60
+        while program.poll() is None and time.time() < deadline:
+            time.sleep(0.5)
+            for other in visible_windows():
+                if other not in closed and program.poll() is None:
+                    print("a new window", other, "after %.1f s: closing it too" % (time.time() - started))
+                    close_window(other)
+                    closed.add(other)
+        if program.poll() is None:
+            print("still running %.0f s after the close; visible windows:" % (time.time() - started),
+                  visible_windows())
+            return 1
+        code = program.returncode
+        print("exit code", code, "after %.1f s" % (time.time() - started))
         return 0 if code == 0 else 1
     finally:
         if program.poll() is None:
