@@ -14,19 +14,45 @@ import time
 SKIP = 77
 
 
-def visible_windows():
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^velnor$"],
-                         capture_output=True, text=True)
+def visible_windows(program):
+    """The visible windows titled "velnor" of this process only (other tests may
+    show windows of that name on the same display)."""
+    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+                          "--name", "^velnor$"], capture_output=True, text=True)
     return [int(i) for i in out.stdout.split()]
 
 
-def find_window(deadline):
-    while time.time() < deadline:
-        ids = visible_windows()
+def find_window(program, deadline):
+    while time.time() < deadline and program.poll() is None:
+        ids = visible_windows(program)
         if ids:
             return ids[0]
         time.sleep(0.1)
     return None
+
+
+def start(path, env):
+    """Starts the program; a start the display server refused (it is shared with
+    the other tests and can be busy) is tried again, up to 3 times."""
+    for attempt in range(3):
+        log = os.path.join(env["XDG_RUNTIME_DIR"], "stderr-%d" % attempt)
+        with open(log, "w") as stderr:
+            program = subprocess.Popen([path], env=env, stderr=stderr)
+        last = os.path.join(env["XDG_RUNTIME_DIR"], "stderr-last")
+        if os.path.lexists(last):
+            os.remove(last)
+        os.symlink(log, last)
+        window = find_window(program, time.time() + 60)
+        if window is not None or program.poll() is None:
+            return program, window
+        with open(log) as stderr:
+            errors = stderr.read()
+        if "could not connect to display" not in errors or attempt == 2:
+            break
+        sys.stderr.write(errors)
+        print("the display refused the program: trying again")
+        time.sleep(1)
+    return program, None
 
 
 class XClientMessageEvent(ctypes.Structure):
@@ -71,11 +97,24 @@ def main():
     runtime = tempfile.mkdtemp()
     os.chmod(runtime, 0o700)
     env["XDG_RUNTIME_DIR"] = runtime
-    program = subprocess.Popen([sys.argv[1]], env=env)
     try:
-        window = find_window(time.time() + 60)
+        result = run(sys.argv[1], env)
+        if result != 0:
+            last = os.path.join(runtime, "stderr-last")
+            if os.path.exists(last):
+                with open(last) as stderr:
+                    sys.stderr.write(stderr.read())
+        return result
+    finally:
+        shutil.rmtree(runtime, ignore_errors=True)
+
+
+def run(path, env):
+    program = None
+    try:
+        program, window = start(path, env)
         if window is None:
-            print("no visible window titled velnor")
+            print("no visible window titled velnor; exit code", program.poll())
             return 1
         started = time.time()
         print("closing window", window)
@@ -87,22 +126,21 @@ def main():
         deadline = started + 60
         while program.poll() is None and time.time() < deadline:
             time.sleep(0.5)
-            for other in visible_windows():
+            for other in visible_windows(program):
                 if other not in closed and program.poll() is None:
                     print("a new window", other, "after %.1f s: closing it too" % (time.time() - started))
                     close_window(other)
                     closed.add(other)
         if program.poll() is None:
             print("still running %.0f s after the close; visible windows:" % (time.time() - started),
-                  visible_windows())
+                  visible_windows(program))
             return 1
         code = program.returncode
         print("exit code", code, "after %.1f s" % (time.time() - started))
         return 0 if code == 0 else 1
     finally:
-        if program.poll() is None:
+        if program is not None and program.poll() is None:
             program.kill()
-        shutil.rmtree(runtime, ignore_errors=True)
 
 
 if __name__ == "__main__":
