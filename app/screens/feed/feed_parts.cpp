@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "cloud/core/settings.h"
+#include "common/spawn.h"
 #include "toolkit/network_image.h"
 #include "toolkit/theme.h"
 
@@ -21,6 +22,18 @@ QCoro::Task<cloud::QuerySnapshot> readPage(PageReader reader, cloud::Query query
     QCoro::Task<cloud::QuerySnapshot> task = query.get();
     cloud::QuerySnapshot page = co_await std::move(task);
     co_return page;
+}
+
+QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query)
+{
+    PageRead result;
+    try {
+        QCoro::Task<cloud::QuerySnapshot> read = readPage(std::move(reader), std::move(query));
+        result.page = co_await std::move(read);
+    } catch (...) {
+        result.failure = velnor::currentExceptionText();
+    }
+    co_return result;
 }
 
 QString signedInUid()
