@@ -3,6 +3,7 @@
 // the fixture's @STORAGE@ stands for the project's file-store folder as a file
 // address. Pictures are written only when VELNOR_SHOTS_DIR names a folder.
 #include "app_fixture.h"
+#include "fake_file_picker.h"
 #include "screenshot_fixture.h"
 #include "test_paths.h"
 #include "wait_for.h"
@@ -12,38 +13,15 @@
 #include "toolkit/file_picker.h"
 #include "toolkit/image_loader.h"
 
-#include <QBuffer>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
-#include <QImage>
 #include <QUrl>
 
 #include <utility>
 #include <vector>
 
 namespace testing_support {
-
-// Hands the composers the files a test set, by kind.
-class FakeFilePicker : public toolkit::FilePicker {
-public:
-    QStringList pictures;
-    QStringList pdfs;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
-    {
-        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
-    }
-};
-
-// `image` as PNG bytes.
-inline QByteArray pngBytes(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class ImportedProjectFixture : public ScreenshotFixture<AppFixture> {
 protected:
