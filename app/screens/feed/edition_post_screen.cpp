@@ -366,18 +366,27 @@ void EditionPostScreen::pickPDFs()
                   QStringLiteral("Error picking PDF files"));
 }
 
-void EditionPostScreen::publish()
+std::optional<QString> EditionPostScreen::beginPublishing()
 {
     if (m_publishing)
-        return;
+        return std::nullopt;
     // White space counts as text: only an empty field is refused.
-    const QString text = m_text->toPlainText();
+    QString text = m_text->toPlainText();
     if (text.isEmpty()) {
         m_validation->show();
-        return;
+        return std::nullopt;
     }
     m_validation->hide();
     setPublishing(true);
+    return text;
+}
+
+void EditionPostScreen::publish()
+{
+    const std::optional<QString> started = beginPublishing();
+    if (!started)
+        return;
+    const QString text = *started;
     m_imageMarks = QList<bool>(m_images.size(), false);
     m_pdfMarks = QList<bool>(m_pdfs.size(), false);
     velnor::spawn(Publication::run(QPointer<EditionPostScreen>(this), text, m_images, m_pdfs, m_username, m_userType,

@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
 class Post;
 class QLabel;
 class QPlainTextEdit;
@@ -61,6 +63,10 @@ protected:
     void setPublishing(bool on);
     void refreshStrips();
     void clearForm();
+    // The form's own check before a publication: nothing while one runs, the
+    // validation message for an empty text; else the publishing state is on
+    // and the text comes back.
+    std::optional<QString> beginPublishing();
 
     // The steps every edition's publication takes alike. `screen` is null
     // once the screen is gone: the publication goes on without telling it.

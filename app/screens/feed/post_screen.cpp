@@ -112,17 +112,10 @@ QString PostScreen::selectedSubject() const
 
 void PostScreen::publish()
 {
-    if (m_publishing)
+    const std::optional<QString> text = beginPublishing();
+    if (!text)
         return;
-    // White space counts as text for the field's own check.
-    const QString text = m_text->toPlainText();
-    if (text.isEmpty()) {
-        m_validation->show();
-        return;
-    }
-    m_validation->hide();
-    setPublishing(true);
-    const QString trimmed = text.trimmed();
+    const QString trimmed = text->trimmed();
     if (trimmed.isEmpty()) {
         setPublishing(false);
         velnor::spawn(toolkit::showMessageDialog(this, QStringLiteral("خطأ"), QStringLiteral("يرجى كتابة نص قبل النشر."),
