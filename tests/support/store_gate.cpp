@@ -66,25 +66,14 @@ StoreGate::~StoreGate()
     cloud::setDefaultApp(m_previous);
 }
 
-void StoreGate::open()
-{
-    m_closed = false;
-    Q_EMIT opened();
-}
-
 QCoro::Task<> StoreGate::pass(QString kind)
 {
-    QPointer<StoreGate> self(this);
-    if (m_closed) {
-        ++m_waiting;
-        co_await qCoro(this, &StoreGate::opened);
-        if (!self)
-            co_return;
-        --m_waiting;
-    }
+    QCoro::Task<bool> waiting = waitWhileClosed();
+    if (!co_await std::move(waiting))
+        co_return;
     if (m_failure)
         throw *m_failure;
-    m_passed.append(kind);
+    record(kind);
 }
 
 } // namespace testing_support
