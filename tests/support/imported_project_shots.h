@@ -10,12 +10,18 @@
 
 #include "cloud/app.h"
 #include "resources/session_data.h"
+#include "screens/feed/edition_post_screen.h"
+#include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/image_loader.h"
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
 #include <QUrl>
 
 #include <utility>
@@ -60,11 +66,28 @@ protected:
         pdf.open(QIODevice::WriteOnly);
         pdf.write(pdfFile);
     }
-    // Makes the picker hand over the two pictures and the PDF writePicks() wrote.
-    void pickAll()
+    // Publishes `text` with the two pictures and the PDF writePicks() wrote
+    // from the open `composer`, then closes its success dialog and the
+    // composer; the pictures `filledShot` and `publishedShot` on the way.
+    void publishWithPicks(EditionPostScreen* composer, const QString& text, const QString& filledShot,
+                          const QString& publishedShot)
     {
         picker.pictures = {scratch.filePath(QStringLiteral("pick0.png")), scratch.filePath(QStringLiteral("pick1.png"))};
         picker.pdfs = {scratch.filePath(QStringLiteral("pick.pdf"))};
+        composer->pickImages();
+        composer->pickPDFs();
+        composer->textField()->setPlainText(text);
+        save(filledShot);
+        QSignalSpy published(composer, &EditionPostScreen::publishFinished);
+        composer->publishButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
+        ASSERT_TRUE(published.first().first().toBool());
+        save(publishedShot);
+        if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
+            ok->click();
+        settle();
+        nav->pop();
+        settle();
     }
 
     // Signs in as one of the fixture's accounts and reads its profile values.

@@ -281,21 +281,9 @@ TEST_F(DzImportedProjectShots, FeedPages)
     settle();
     auto* composer = topAs<PostScreen>();
     ASSERT_NE(composer, nullptr);
-    pickAll();
-    composer->pickImages();
-    composer->pickPDFs();
-    composer->textField()->setPlainText(QStringLiteral("ملخص الكيمياء العضوية مع تمارين محلولة"));
-    save(QStringLiteral("07_composer_filled"));
-    QSignalSpy published(composer, &EditionPostScreen::publishFinished);
-    composer->publishButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
-    ASSERT_TRUE(published.first().first().toBool());
-    save(QStringLiteral("08_composer_published"));
-    if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
-        ok->click();
-    settle();
-    nav->pop();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(publishWithPicks(composer, QStringLiteral("ملخص الكيمياء العضوية مع تمارين محلولة"),
+                                             QStringLiteral("07_composer_filled"),
+                                             QStringLiteral("08_composer_published")));
     list->refresh();
     ASSERT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown(); }));
     const cloud::ValueMap newest = list->posts().first();

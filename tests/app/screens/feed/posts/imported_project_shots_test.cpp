@@ -182,21 +182,10 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     settle();
     auto* composer = topAs<PostScreenMA>();
     ASSERT_NE(composer, nullptr);
-    pickAll();
-    composer->pickImages();
-    composer->pickPDFs();
-    composer->textField()->setPlainText(QStringLiteral("ملخص الفيزياء: الموجات الميكانيكية مع تمارين محلولة"));
-    save(QStringLiteral("03_composer_ma_filled"));
-    QSignalSpy published(composer, &EditionPostScreen::publishFinished);
-    composer->publishButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
-    ASSERT_TRUE(published.first().first().toBool());
-    save(QStringLiteral("04_composer_ma_published"));
-    if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
-        ok->click();
-    settle();
-    nav->pop();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(publishWithPicks(composer,
+                                             QStringLiteral("ملخص الفيزياء: الموجات الميكانيكية مع تمارين محلولة"),
+                                             QStringLiteral("03_composer_ma_filled"),
+                                             QStringLiteral("04_composer_ma_published")));
     ASSERT_EQ(nav->top(), feed);
 
     QSignalSpy pages(feed->list(), &InfiniteScrollListView::pageFinished);
