@@ -6,6 +6,7 @@
 #include "common/spawn.h"
 #include "toolkit/network_image.h"
 #include "toolkit/theme.h"
+#include "utils/utils.h"
 
 #include <QFrame>
 
@@ -38,12 +39,7 @@ QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query)
 
 QString signedInUid()
 {
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
+    return signedInUidOrEmpty();
 }
 
 QFrame* rule()
