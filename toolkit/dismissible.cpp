@@ -27,7 +27,7 @@ Dismissible::Dismissible(QWidget* content, QWidget* parent)
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { setOffset(v.toReal()); });
-    watch(content);
+    m_drag.watch(content);
 }
 
 void Dismissible::setBackground(const QColor& color, const QIcon& icon, Qt::Alignment iconAlignment)
@@ -128,34 +128,14 @@ QCoro::Task<> Dismissible::confirm(QPointer<Dismissible> self, Direction directi
     }
 }
 
-void Dismissible::watch(QObject* object)
-{
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType())
-            watch(child);
-}
-
 bool Dismissible::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
-            watch(child);
-        break;
-    case QEvent::LayoutRequest:
+    if (event->type() == QEvent::LayoutRequest) {
         if (watched == m_content)
             updateGeometry();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        // The cancelling release goes through to the child.
-        if (!m_cancelling && watched->isWidgetType())
-            return handleMouse(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched));
-        break;
-    default:
-        break;
+    } else if (const std::optional<bool> handled = m_drag.filter(
+                   watched, event, [this](QMouseEvent* e, QWidget* target) { return handleMouse(e, target); })) {
+        return *handled;
     }
     return QWidget::eventFilter(watched, event);
 }
@@ -182,45 +162,31 @@ bool Dismissible::handleMouse(QMouseEvent* event, QWidget* target)
         return false;
     // The cancelling release sent to the pressed child may come back to us
     // through its parents: it is no release of the user's.
-    if (m_cancelling)
+    if (m_drag.isCancelling())
         return true;
     const QPointF pos = event->globalPosition();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (event->button() != Qt::LeftButton)
             return false;
-        m_pressed = true;
-        m_dragging = false;
-        m_pressPos = pos;
-        m_pressTarget = target;
+        m_drag.press(pos, target);
         return false;
     case QEvent::MouseMove: {
-        if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        if (!m_drag.isPressed() || !(event->buttons() & Qt::LeftButton))
             return false;
-        const QPointF d = pos - m_pressPos;
-        if (!m_dragging) {
-            if (std::abs(d.x()) < QApplication::startDragDistance() || std::abs(d.x()) < std::abs(d.y()))
+        const QPointF d = pos - m_drag.pressPos();
+        if (!m_drag.isDragging()) {
+            if (!HorizontalDrag::startsDrag(d))
                 return false;
-            m_dragging = true;
             m_animation->stop();
-            if (m_pressTarget && m_pressTarget != this) {
-                m_cancelling = true;
-                QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-100000, -100000), QPointF(-100000, -100000),
-                                   Qt::LeftButton, Qt::NoButton, event->modifiers());
-                QApplication::sendEvent(m_pressTarget, &cancel);
-                m_cancelling = false;
-            }
+            m_drag.start(event->modifiers());
         }
         setOffset(d.x());
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        if (event->button() != Qt::LeftButton || !m_pressed)
+        if (event->button() != Qt::LeftButton || !m_drag.release())
             return false;
-        m_pressed = false;
-        if (!m_dragging)
-            return false;
-        m_dragging = false;
         if (std::abs(m_offset) >= m_threshold * width()) {
             const Direction direction = m_offset < 0 ? Direction::leftward : Direction::rightward;
             m_confirming = true;

@@ -12,6 +12,8 @@
 // Once off, the confirmation hook (when set) decides: false slides the content
 // back and nothing else happens; true (or no hook) emits dismissed(). The
 // wrapper does not delete or hide itself: the owner removes it on dismissed().
+#include "toolkit/horizontal_drag.h"
+
 #include <QColor>
 #include <QCoro/QCoroTask>
 #include <QIcon>
@@ -65,7 +67,6 @@ protected:
 private:
     static QCoro::Task<> confirm(QPointer<Dismissible> self, Direction direction);
     bool handleMouse(QMouseEvent* event, QWidget* target);
-    void watch(QObject* object);
     void setOffset(qreal offset);
     void slideTo(qreal offset, std::function<void()> done = {});
 
@@ -81,11 +82,7 @@ private:
     bool m_confirming = false;
     bool m_dismissed = false;
 
-    bool m_pressed = false;
-    bool m_dragging = false;
-    bool m_cancelling = false;
-    QPointF m_pressPos;
-    QPointer<QWidget> m_pressTarget;
+    HorizontalDrag m_drag{this};
 };
 
 } // namespace toolkit

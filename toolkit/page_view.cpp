@@ -42,7 +42,7 @@ int PageView::addPage(QWidget* page)
 {
     page->setParent(this);
     m_pages.append(page);
-    watch(page);
+    m_drag.watch(page);
     page->show();
     if (m_current < 0) {
         m_current = 0;
@@ -173,31 +173,11 @@ void PageView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
-void PageView::watch(QObject* object)
-{
-    object->installEventFilter(this);
-    for (QObject* child : object->children())
-        if (child->isWidgetType())
-            watch(child);
-}
-
 bool PageView::eventFilter(QObject* watched, QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::ChildAdded:
-        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
-            watch(child);
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease:
-        // The cancelling release goes through to the child.
-        if (!m_cancelling && watched->isWidgetType())
-            return handleMouse(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched));
-        break;
-    default:
-        break;
-    }
+    if (const std::optional<bool> handled = m_drag.filter(
+            watched, event, [this](QMouseEvent* e, QWidget* target) { return handleMouse(e, target); }))
+        return *handled;
     return QWidget::eventFilter(watched, event);
 }
 
@@ -221,37 +201,26 @@ bool PageView::handleMouse(QMouseEvent* event, QWidget* target)
 {
     // The cancelling release sent to the pressed child may come back to us
     // through its parents: it is no release of the user's.
-    if (m_cancelling)
+    if (m_drag.isCancelling())
         return true;
     const QPointF pos = event->globalPosition();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
         if (event->button() != Qt::LeftButton || m_pages.isEmpty())
             return false;
-        m_pressed = true;
-        m_dragging = false;
-        m_pressPos = pos;
-        m_pressTarget = target;
+        m_drag.press(pos, target);
         m_animation->stop();
         m_pressOffset = m_offset;
         return false;
     case QEvent::MouseMove: {
-        if (!m_pressed || !(event->buttons() & Qt::LeftButton))
+        if (!m_drag.isPressed() || !(event->buttons() & Qt::LeftButton))
             return false;
-        const QPointF d = pos - m_pressPos;
-        if (!m_dragging) {
-            if (!m_swipeEnabled || std::abs(d.x()) < QApplication::startDragDistance()
-                || std::abs(d.x()) < std::abs(d.y()))
+        const QPointF d = pos - m_drag.pressPos();
+        if (!m_drag.isDragging()) {
+            if (!m_swipeEnabled || !HorizontalDrag::startsDrag(d))
                 return false;
-            m_dragging = true;
             // The child keeps no pressed state: it gets a release far outside itself.
-            if (m_pressTarget && m_pressTarget != this) {
-                m_cancelling = true;
-                QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-100000, -100000), QPointF(-100000, -100000),
-                                   Qt::LeftButton, Qt::NoButton, event->modifiers());
-                QApplication::sendEvent(m_pressTarget, &cancel);
-                m_cancelling = false;
-            }
+            m_drag.start(event->modifiers());
         }
         const qreal moved = d.x() / slotWidth();
         const qreal last = qreal(m_pages.size() - 1);
@@ -260,12 +229,8 @@ bool PageView::handleMouse(QMouseEvent* event, QWidget* target)
         return true;
     }
     case QEvent::MouseButtonRelease: {
-        if (event->button() != Qt::LeftButton || !m_pressed)
+        if (event->button() != Qt::LeftButton || !m_drag.release())
             return false;
-        m_pressed = false;
-        if (!m_dragging)
-            return false;
-        m_dragging = false;
         // A fifth of a page is enough to move on; farther drags move by as many pages.
         const qreal delta = m_offset - m_current;
         int target = m_current;

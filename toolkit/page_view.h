@@ -15,6 +15,8 @@
 // currentChanged(index) is emitted once the target page of a change is known
 // (when a drag is released, a key pressed, or setCurrentIndex called), before the
 // slide animation ends.
+#include "toolkit/horizontal_drag.h"
+
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -64,7 +66,6 @@ protected:
 
 private:
     bool handleMouse(QMouseEvent* event, QWidget* target);
-    void watch(QObject* object);
     void relayout();
     qreal slotWidth() const;
     void slideTo(int index, bool animated);
@@ -81,12 +82,8 @@ private:
     bool m_swipeEnabled = true;
 
     // Drag state.
-    bool m_pressed = false;
-    bool m_dragging = false;
-    bool m_cancelling = false;    // sending the pressed child its cancelling release
-    QPointF m_pressPos;           // global
+    HorizontalDrag m_drag{this};
     qreal m_pressOffset = 0;
-    QPointer<QWidget> m_pressTarget;
 };
 
 } // namespace toolkit

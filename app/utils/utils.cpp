@@ -1,5 +1,6 @@
 #include "utils/utils.h"
 
+#include "cloud/app.h"
 #include "common/log.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/locale.h"
@@ -9,6 +10,16 @@
 #include <QCoro/QCoroFuture>
 #include <QFile>
 #include <QtConcurrent>
+
+QString signedInUidOrEmpty()
+{
+    try {
+        if (const auto user = cloud::auth()->currentUser())
+            return user->uid;
+    } catch (...) {
+    }
+    return {};
+}
 
 void showSnackBar(QWidget* context, const QString& text)
 {

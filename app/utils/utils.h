@@ -7,6 +7,10 @@
 
 class QWidget;
 
+// The signed-in account's uid; empty when nobody is signed in or there is no
+// account service.
+QString signedInUidOrEmpty();
+
 // Shows `text` alone in a snack bar at the bottom of the page holding `context`.
 void showSnackBar(QWidget* context, const QString& text);
 

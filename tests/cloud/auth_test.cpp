@@ -1,3 +1,4 @@
+#include "failure_code.h"
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
@@ -10,20 +11,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::TempProject;
-
-namespace {
-
-QString codeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const cloud::Error& e) {
-        return e.code();
-    }
-    return {};
-}
-
-} // namespace
+using testing_support::failureCode;
 
 class AuthTest : public ::testing::Test {
 protected:
@@ -138,9 +126,9 @@ TEST_F(AuthTest, ResetMailGoesToTheOutbox)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(text.startsWith("To: reset@example.com\r\n")) << text.toStdString();
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->sendPasswordResetEmail("nobody@example.com")); }),
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->sendPasswordResetEmail("nobody@example.com")); }),
               "auth/user-not-found");
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->sendPasswordResetEmail("")); }), "auth/invalid-email");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->sendPasswordResetEmail("")); }), "auth/invalid-email");
     EXPECT_EQ(QDir(auth->outboxDir()).entryList(QDir::Files).size(), 1);
 }
 
@@ -149,15 +137,15 @@ TEST_F(AuthTest, ReauthenticationAndPasswordChange)
     create("other@example.com", "other-pass");
     const auto me = create("me@example.com", "old-pass");
     using cloud::EmailAuthProvider;
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->reauthenticateWithCredential(EmailAuthProvider::credential("me@example.com", "nope-nope"))); }),
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->reauthenticateWithCredential(EmailAuthProvider::credential("me@example.com", "nope-nope"))); }),
               "auth/wrong-password");
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->reauthenticateWithCredential(EmailAuthProvider::credential("other@example.com", "other-pass"))); }),
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->reauthenticateWithCredential(EmailAuthProvider::credential("other@example.com", "other-pass"))); }),
               "auth/user-mismatch");
     cloud::blockingWait(auth->reauthenticateWithCredential(EmailAuthProvider::credential("me@example.com", "old-pass")));
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->updatePassword("")); }), "auth/missing-password");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->updatePassword("")); }), "auth/missing-password");
     cloud::blockingWait(auth->updatePassword("new-pass"));
     cloud::blockingWait(auth->signOut());
-    EXPECT_EQ(codeOf([&] { signIn("me@example.com", "old-pass"); }), "auth/wrong-password");
+    EXPECT_EQ(failureCode([&] { signIn("me@example.com", "old-pass"); }), "auth/wrong-password");
     signIn("me@example.com", "new-pass");
     EXPECT_EQ(auth->currentUser()->uid, me.uid);
 }
@@ -167,7 +155,7 @@ TEST_F(AuthTest, DeletingTheAccountFreesTheAddress)
     const auto first = create("again@example.com", "secret1");
     cloud::blockingWait(auth->deleteUser());
     EXPECT_FALSE(auth->currentUser());
-    EXPECT_EQ(codeOf([&] { signIn("again@example.com", "secret1"); }), "auth/user-not-found");
+    EXPECT_EQ(failureCode([&] { signIn("again@example.com", "secret1"); }), "auth/user-not-found");
     EXPECT_NE(create("again@example.com", "secret1").uid, first.uid);
 }
 
@@ -182,7 +170,7 @@ TEST_F(AuthTest, ASessionThatCannotBeRemovedKeepsTheAccountSignedInAndFails)
     QCoreApplication::processEvents(); // the sign-in's own change
     QSignalSpy changes(auth.get(), &cloud::Auth::authStateChanged);
 
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(auth->signOut()); }), "auth/internal-error");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(auth->signOut()); }), "auth/internal-error");
     ASSERT_TRUE(auth->currentUser()) << "the account is still signed in";
     EXPECT_EQ(auth->currentUser()->uid, user.uid);
     QCoreApplication::processEvents();

@@ -1,3 +1,4 @@
+#include "failure_code.h"
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
@@ -6,20 +7,7 @@
 #include <gtest/gtest.h>
 
 using testing_support::TempProject;
-
-namespace {
-
-QString codeOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (const cloud::Error& e) {
-        return e.code();
-    }
-    return {};
-}
-
-} // namespace
+using testing_support::failureCode;
 
 class StorageTest : public ::testing::Test {
 protected:
@@ -59,8 +47,8 @@ TEST_F(StorageTest, PutFileAndSizeCap)
     EXPECT_EQ(ref.fullPath(), "files/u1/doc.pdf");
     cloud::blockingWait(ref.putFile(local));
     EXPECT_EQ(cloud::blockingWait(ref.getData(1000)).size(), 1000);
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(ref.getData(999)); }), "storage/download-size-exceeded");
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(storage->ref("x").putFile(project.path("missing.bin"))); }),
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(ref.getData(999)); }), "storage/download-size-exceeded");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(storage->ref("x").putFile(project.path("missing.bin"))); }),
               "storage/unknown");
 }
 
@@ -72,9 +60,9 @@ TEST_F(StorageTest, DeleteByPathOrAddress)
     cloud::blockingWait(b.putData("b"));
     cloud::blockingWait(storage->refFromURL(cloud::blockingWait(a.getDownloadURL())).del());
     cloud::blockingWait(b.del());
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(a.getDownloadURL()); }), "storage/object-not-found");
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(b.del()); }), "storage/object-not-found");
-    EXPECT_EQ(codeOf([&] { cloud::blockingWait(b.getData()); }), "storage/object-not-found");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(a.getDownloadURL()); }), "storage/object-not-found");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(b.del()); }), "storage/object-not-found");
+    EXPECT_EQ(failureCode([&] { cloud::blockingWait(b.getData()); }), "storage/object-not-found");
 }
 
 TEST_F(StorageTest, RefusesAddressesAndPathsOutsideTheProject)
@@ -97,9 +85,9 @@ TEST_F(StorageTest, RefusesAddressesAndPathsOutsideTheProject)
         {"", "storage/invalid-url"},
     };
     for (const Case& c : urls)
-        EXPECT_EQ(codeOf([&] { storage->refFromURL(c.url); }), c.code) << c.url.toStdString();
+        EXPECT_EQ(failureCode([&] { storage->refFromURL(c.url); }), c.code) << c.url.toStdString();
     for (const char* path : {"../outside.txt", "a/../../b", "./a", "a\\..\\b", "C:/x"})
-        EXPECT_EQ(codeOf([&] { storage->ref(path); }), "storage/invalid-path") << path;
+        EXPECT_EQ(failureCode([&] { storage->ref(path); }), "storage/invalid-path") << path;
     EXPECT_EQ(storage->ref("/leading//slashes/").fullPath(), "leading/slashes");
     EXPECT_FALSE(QFile::exists(project.path("outside.txt")));
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "failure_code.h"
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
@@ -33,11 +34,6 @@ protected:
     template <typename F>
     QString failureOf(F call)
     {
-        try {
-            call();
-        } catch (const cloud::Error& e) {
-            return e.code();
-        }
-        return {};
+        return testing_support::failureCode(call);
     }
 };

@@ -85,23 +85,11 @@ AuthGate::~AuthGate()
     cloud::setDefaultApp(m_previous);
 }
 
-void AuthGate::open()
-{
-    m_closed = false;
-    Q_EMIT opened();
-}
-
 QCoro::Task<> AuthGate::pass(QString kind)
 {
-    QPointer<AuthGate> self(this);
-    if (m_closed) {
-        ++m_waiting;
-        co_await qCoro(this, &AuthGate::opened);
-        if (!self)
-            co_return;
-        --m_waiting;
-    }
-    m_passed.append(kind);
+    QCoro::Task<bool> waiting = waitWhileClosed();
+    if (co_await std::move(waiting))
+        record(kind);
 }
 
 } // namespace testing_support

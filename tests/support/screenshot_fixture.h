@@ -5,11 +5,24 @@
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QDir>
+#include <QImage>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 namespace testing_support {
+
+// `image` as PNG bytes, for the pictures a screenshot test puts in place.
+inline QByteArray pngBytes(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
 
 // `Base`'s set-up for a screenshot test: skipped without VELNOR_SHOTS_DIR,
 // else that folder made, the fonts loaded and the dark theme set. A fixture's

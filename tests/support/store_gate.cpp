@@ -1,6 +1,6 @@
 #include "store_gate.h"
 
-#include "cloud/firestore/firestore.h"
+#include "forwarding_store.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -8,9 +8,12 @@
 namespace testing_support {
 namespace {
 
-class GatedFirestore : public cloud::Firestore {
+class GatedFirestore : public ForwardingFirestore {
 public:
-    GatedFirestore(std::shared_ptr<cloud::Firestore> inner, StoreGate* gate) : m_inner(std::move(inner)), m_gate(gate) {}
+    GatedFirestore(std::shared_ptr<cloud::Firestore> inner, StoreGate* gate)
+        : ForwardingFirestore(std::move(inner)), m_gate(gate)
+    {
+    }
 
     QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
     {
@@ -36,18 +39,6 @@ public:
         co_await passGate(QStringLiteral("write"));
         co_await inner->commit(std::move(writes), std::move(transactionId));
     }
-    QCoro::Task<QString> beginTransaction() override { return m_inner->beginTransaction(); }
-    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
-    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
-                                               cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenDocument(std::move(path), context, std::move(onNext), std::move(onError));
-    }
-    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context, cloud::QueryCallback onNext,
-                                            cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenQuery(std::move(querySpec), context, std::move(onNext), std::move(onError));
-    }
 
 private:
     QCoro::Task<> passGate(QString kind)
@@ -57,7 +48,6 @@ private:
             co_await gate->pass(std::move(kind));
     }
 
-    std::shared_ptr<cloud::Firestore> m_inner;
     QPointer<StoreGate> m_gate;
 };
 
@@ -76,25 +66,14 @@ StoreGate::~StoreGate()
     cloud::setDefaultApp(m_previous);
 }
 
-void StoreGate::open()
-{
-    m_closed = false;
-    Q_EMIT opened();
-}
-
 QCoro::Task<> StoreGate::pass(QString kind)
 {
-    QPointer<StoreGate> self(this);
-    if (m_closed) {
-        ++m_waiting;
-        co_await qCoro(this, &StoreGate::opened);
-        if (!self)
-            co_return;
-        --m_waiting;
-    }
+    QCoro::Task<bool> waiting = waitWhileClosed();
+    if (!co_await std::move(waiting))
+        co_return;
     if (m_failure)
         throw *m_failure;
-    m_passed.append(kind);
+    record(kind);
 }
 
 } // namespace testing_support

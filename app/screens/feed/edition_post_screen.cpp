@@ -87,60 +87,92 @@ struct Publication {
                     continue;
                 }
                 photoUrls.append(address);
-                if (screen && i < screen->m_imageMarks.size() && screen->m_images == images) {
-                    screen->m_imageMarks[i] = true;
-                    screen->refreshStrips();
-                }
+                EditionPostScreen::markImageUploaded(screen, images, i);
             }
-            for (int i = 0; i < pdfs.size(); ++i) {
-                const StorageMethods storage;
-                const QString address = co_await storage.uploadPDFToStorage(pdfs[i]);
-                pdfUrls.append(address);
-                if (screen && i < screen->m_pdfMarks.size() && screen->m_pdfs == pdfs) {
-                    screen->m_pdfMarks[i] = true;
-                    screen->refreshStrips();
-                }
-            }
+            const QStringList pdfUrls = co_await EditionPostScreen::uploadPdfs(screen, pdfs);
 
-            Post post;
-            post.description = text;
-            post.uid = feed_parts::signedInUid();
-            post.username = username;
-            post.postId = cloud::uuidV1();
-            post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());
-            post.photosUrl = photoUrls;
-            post.pdfsUrl = pdfUrls;
+            Post post = EditionPostScreen::newPost(text, username, userType, photoUrls, pdfUrls);
             post.material = kNoSubject;
-            post.type = userType;
             post.country = country;
             post.year = year;
             post.spec = QString();
-            post.numComment = 0;
             post.profileImage = cloud::settings().links.defaultPostAvatarUrl;
-            post.materialTeacher = currentMaterialTeacher;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
         } catch (...) {
-            const QString failure = velnor::currentExceptionText();
-            velnor::logLine(QStringLiteral("Error publishing post: ") + failure);
-            if (screen) {
-                toolkit::showSnackBar(screen, failure);
-                screen->setPublishing(false);
-                Q_EMIT screen->publishFinished(false);
-            }
+            EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
             co_return;
         }
-        if (!screen)
-            co_return;
-        screen->clearForm();
-        QString message = screen->m_texts.successText;
-        if (leftOut > 0)
-            message += QLatin1Char('\n') + screen->m_texts.picturesLeftOut.arg(leftOut);
-        velnor::spawn(toolkit::showMessageDialog(screen, screen->m_texts.successTitle, message, QStringLiteral("OK"),
-                                                 screen->m_texts.rightToLeft));
-        screen->setPublishing(false);
-        Q_EMIT screen->publishFinished(true);
+        EditionPostScreen::publicationWritten(screen, leftOut);
     }
 };
+
+void EditionPostScreen::markImageUploaded(EditionPostScreen* screen, const QStringList& files, int i)
+{
+    if (screen && i < screen->m_imageMarks.size() && screen->m_images == files) {
+        screen->m_imageMarks[i] = true;
+        screen->refreshStrips();
+    }
+}
+
+void EditionPostScreen::markPdfUploaded(EditionPostScreen* screen, const QStringList& files, int i)
+{
+    if (screen && i < screen->m_pdfMarks.size() && screen->m_pdfs == files) {
+        screen->m_pdfMarks[i] = true;
+        screen->refreshStrips();
+    }
+}
+
+QCoro::Task<QStringList> EditionPostScreen::uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs)
+{
+    QStringList pdfUrls;
+    for (int i = 0; i < pdfs.size(); ++i) {
+        const StorageMethods storage;
+        pdfUrls.append(co_await storage.uploadPDFToStorage(pdfs[i]));
+        markPdfUploaded(screen, pdfs, i);
+    }
+    co_return pdfUrls;
+}
+
+Post EditionPostScreen::newPost(const QString& text, const QString& username, const QString& userType,
+                                const QStringList& photoUrls, const QStringList& pdfUrls)
+{
+    Post post;
+    post.description = text;
+    post.uid = feed_parts::signedInUid();
+    post.username = username;
+    post.postId = cloud::uuidV1();
+    post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());
+    post.photosUrl = photoUrls;
+    post.pdfsUrl = pdfUrls;
+    post.type = userType;
+    post.numComment = 0;
+    post.materialTeacher = currentMaterialTeacher;
+    return post;
+}
+
+void EditionPostScreen::publicationFailed(EditionPostScreen* screen, const QString& failure)
+{
+    velnor::logLine(QStringLiteral("Error publishing post: ") + failure);
+    if (screen) {
+        toolkit::showSnackBar(screen, failure);
+        screen->setPublishing(false);
+        Q_EMIT screen->publishFinished(false);
+    }
+}
+
+void EditionPostScreen::publicationWritten(EditionPostScreen* screen, int leftOut)
+{
+    if (!screen)
+        return;
+    screen->clearForm();
+    QString message = screen->m_texts.successText;
+    if (leftOut > 0)
+        message += QLatin1Char('\n') + screen->m_texts.picturesLeftOut.arg(leftOut);
+    velnor::spawn(toolkit::showMessageDialog(screen, screen->m_texts.successTitle, message, QStringLiteral("OK"),
+                                             screen->m_texts.rightToLeft));
+    screen->setPublishing(false);
+    Q_EMIT screen->publishFinished(true);
+}
 
 EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString uid, QString username,
                                      QString userType, qint64 year, QWidget* parent)
@@ -334,18 +366,27 @@ void EditionPostScreen::pickPDFs()
                   QStringLiteral("Error picking PDF files"));
 }
 
-void EditionPostScreen::publish()
+std::optional<QString> EditionPostScreen::beginPublishing()
 {
     if (m_publishing)
-        return;
+        return std::nullopt;
     // White space counts as text: only an empty field is refused.
-    const QString text = m_text->toPlainText();
+    QString text = m_text->toPlainText();
     if (text.isEmpty()) {
         m_validation->show();
-        return;
+        return std::nullopt;
     }
     m_validation->hide();
     setPublishing(true);
+    return text;
+}
+
+void EditionPostScreen::publish()
+{
+    const std::optional<QString> started = beginPublishing();
+    if (!started)
+        return;
+    const QString text = *started;
     m_imageMarks = QList<bool>(m_images.size(), false);
     m_pdfMarks = QList<bool>(m_pdfs.size(), false);
     velnor::spawn(Publication::run(QPointer<EditionPostScreen>(this), text, m_images, m_pdfs, m_username, m_userType,

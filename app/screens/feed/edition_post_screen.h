@@ -10,8 +10,13 @@
 // user entered.
 #include "toolkit/scaffold.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QStringList>
 
+#include <optional>
+
+class Post;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -58,6 +63,30 @@ protected:
     void setPublishing(bool on);
     void refreshStrips();
     void clearForm();
+    // The form's own check before a publication: nothing while one runs, the
+    // validation message for an empty text; else the publishing state is on
+    // and the text comes back.
+    std::optional<QString> beginPublishing();
+
+    // The steps every edition's publication takes alike. `screen` is null
+    // once the screen is gone: the publication goes on without telling it.
+    // Marks picture (or PDF file) `i` of `files` as uploaded while the
+    // screen still shows those files.
+    static void markImageUploaded(EditionPostScreen* screen, const QStringList& files, int i);
+    static void markPdfUploaded(EditionPostScreen* screen, const QStringList& files, int i);
+    // Uploads the PDF files to the file store in order, each marked once up;
+    // gives their addresses.
+    static QCoro::Task<QStringList> uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs);
+    // A new post of the signed-in author, dated now, with its text, its
+    // author's name and type and its files; the edition fills in the rest.
+    static Post newPost(const QString& text, const QString& username, const QString& userType,
+                        const QStringList& photoUrls, const QStringList& pdfUrls);
+    // Ends a publication stopped by `failure`: logged, shown in a snack bar,
+    // the form enabled again.
+    static void publicationFailed(EditionPostScreen* screen, const QString& failure);
+    // Ends a written publication: the form emptied and the success dialog
+    // shown, saying how many pictures were left out when some were.
+    static void publicationWritten(EditionPostScreen* screen, int leftOut);
 
     QString m_countryCode;
     Texts m_texts;

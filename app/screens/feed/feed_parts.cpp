@@ -3,8 +3,10 @@
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "cloud/core/settings.h"
+#include "common/spawn.h"
 #include "toolkit/network_image.h"
 #include "toolkit/theme.h"
+#include "utils/utils.h"
 
 #include <QFrame>
 
@@ -23,14 +25,21 @@ QCoro::Task<cloud::QuerySnapshot> readPage(PageReader reader, cloud::Query query
     co_return page;
 }
 
+QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query)
+{
+    PageRead result;
+    try {
+        QCoro::Task<cloud::QuerySnapshot> read = readPage(std::move(reader), std::move(query));
+        result.page = co_await std::move(read);
+    } catch (...) {
+        result.failure = velnor::currentExceptionText();
+    }
+    co_return result;
+}
+
 QString signedInUid()
 {
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
+    return signedInUidOrEmpty();
 }
 
 QFrame* rule()

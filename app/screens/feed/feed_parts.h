@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 
 class QFrame;
 class QWidget;
@@ -15,6 +16,13 @@ using PageReader = std::function<QCoro::Task<cloud::QuerySnapshot>(cloud::Query)
 
 // One page through `reader` when it is set, else from the store.
 QCoro::Task<cloud::QuerySnapshot> readPage(PageReader reader, cloud::Query query);
+
+// A page read by readPage(), or the text of the failure that stopped it.
+struct PageRead {
+    cloud::QuerySnapshot page;
+    std::optional<QString> failure;
+};
+QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query);
 
 // The signed-in user's uid; empty when nobody is signed in or there is no
 // auth service.

@@ -30,14 +30,10 @@ InfiniteScrollListView::PageReader& pageReader()
 struct PageLoad {
     static QCoro::Task<> run(QPointer<InfiniteScrollListView> self, cloud::Query query, bool more, quint64 generation)
     {
-        cloud::QuerySnapshot page;
-        std::optional<QString> failure;
-        try {
-            QCoro::Task<cloud::QuerySnapshot> read = feed_parts::readPage(pageReader(), query);
-            page = co_await std::move(read);
-        } catch (...) {
-            failure = velnor::currentExceptionText();
-        }
+        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(pageReader(), query);
+        const feed_parts::PageRead read = co_await std::move(reading);
+        const cloud::QuerySnapshot& page = read.page;
+        const std::optional<QString>& failure = read.failure;
         if (!self)
             co_return;
         if (generation != self->m_generation) {

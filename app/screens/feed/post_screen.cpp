@@ -39,54 +39,22 @@ struct DzPublication {
             QStringList photoUrls;
             for (int i = 0; i < images.size(); ++i) {
                 photoUrls.append(co_await storage.uploadImageToStorage(QStringLiteral("posts"), images[i], true));
-                if (screen && i < screen->m_imageMarks.size() && screen->m_images == images) {
-                    screen->m_imageMarks[i] = true;
-                    screen->refreshStrips();
-                }
+                EditionPostScreen::markImageUploaded(screen, images, i);
             }
-            QStringList pdfUrls;
-            for (int i = 0; i < pdfs.size(); ++i) {
-                pdfUrls.append(co_await storage.uploadPDFToStorage(pdfs[i]));
-                if (screen && i < screen->m_pdfMarks.size() && screen->m_pdfs == pdfs) {
-                    screen->m_pdfMarks[i] = true;
-                    screen->refreshStrips();
-                }
-            }
-            Post post;
-            post.description = text;
-            post.uid = feed_parts::signedInUid();
-            post.username = username;
-            post.postId = cloud::uuidV1();
-            post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());
-            post.photosUrl = photoUrls;
-            post.pdfsUrl = pdfUrls;
+            const QStringList pdfUrls = co_await EditionPostScreen::uploadPdfs(screen.data(), pdfs);
+            Post post = EditionPostScreen::newPost(text, username, userType, photoUrls, pdfUrls);
             post.material = subject;
-            post.type = userType;
             post.country = QStringLiteral("DZ");
             post.year = 12;
             post.spec = speciality;
-            post.numComment = 0;
             post.profileImage = photo;
-            post.materialTeacher = currentMaterialTeacher;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
         } catch (...) {
-            const QString failure = velnor::currentExceptionText();
-            velnor::logLine(QStringLiteral("Error publishing post: ") + failure);
-            if (screen) {
-                toolkit::showSnackBar(screen, failure);
-                screen->setPublishing(false);
-                Q_EMIT screen->publishFinished(false);
-            }
+            EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
             co_return;
         }
-        if (!screen)
-            co_return;
-        screen->clearForm();
-        velnor::spawn(toolkit::showMessageDialog(screen, QStringLiteral("تم نشر المنشور"),
-                                                 QStringLiteral("سيبدأ منشورك بالظهور للمستخدمين الاخرين بعد قليل"),
-                                                 QStringLiteral("OK"), true));
-        screen->setPublishing(false);
-        Q_EMIT screen->publishFinished(true);
+        // The success dialog's texts are the form's own (see the constructor).
+        EditionPostScreen::publicationWritten(screen, 0);
     }
 };
 
@@ -144,17 +112,10 @@ QString PostScreen::selectedSubject() const
 
 void PostScreen::publish()
 {
-    if (m_publishing)
+    const std::optional<QString> text = beginPublishing();
+    if (!text)
         return;
-    // White space counts as text for the field's own check.
-    const QString text = m_text->toPlainText();
-    if (text.isEmpty()) {
-        m_validation->show();
-        return;
-    }
-    m_validation->hide();
-    setPublishing(true);
-    const QString trimmed = text.trimmed();
+    const QString trimmed = text->trimmed();
     if (trimmed.isEmpty()) {
         setPublishing(false);
         velnor::spawn(toolkit::showMessageDialog(this, QStringLiteral("خطأ"), QStringLiteral("يرجى كتابة نص قبل النشر."),

@@ -25,14 +25,10 @@ SearchPostsScreen::PageReader& pageReader()
 struct SearchRead {
     static QCoro::Task<> run(QPointer<SearchPostsScreen> screen, cloud::Query query, quint64 generation)
     {
-        cloud::QuerySnapshot page;
-        std::optional<QString> failure;
-        try {
-            QCoro::Task<cloud::QuerySnapshot> read = feed_parts::readPage(pageReader(), query);
-            page = co_await std::move(read);
-        } catch (...) {
-            failure = velnor::currentExceptionText();
-        }
+        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(pageReader(), query);
+        const feed_parts::PageRead read = co_await std::move(reading);
+        const cloud::QuerySnapshot& page = read.page;
+        const std::optional<QString>& failure = read.failure;
         if (!screen)
             co_return;
         screen->m_loading = false;

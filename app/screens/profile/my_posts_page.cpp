@@ -6,33 +6,20 @@
 #include "cloud/firestore/firestore.h"
 #include "common/log.h"
 #include "toolkit/progress_indicator.h"
+#include "utils/utils.h"
 #include "widgets/post_card_list.h"
 
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
-namespace {
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
-} // namespace
-
 MyPostsPage::MyPostsPage(QString uid, QString country, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_uid(std::move(uid))
     , m_country(std::move(country))
-    , m_list(new PostCardList(signedInUid(), m_country))
+    , m_list(new PostCardList(signedInUidOrEmpty(), m_country))
 {
     setObjectName(QStringLiteral("MyPostsPage"));
-    setTitle(m_uid == signedInUid() ? QStringLiteral("My Posts") : QStringLiteral(" Posts"));
+    setTitle(m_uid == signedInUidOrEmpty() ? QStringLiteral("My Posts") : QStringLiteral(" Posts"));
     m_list->setCardSpacing(15);
 
     auto* body = new QWidget;

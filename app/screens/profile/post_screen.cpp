@@ -6,25 +6,12 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "utils/global_variables.h"
+#include "utils/utils.h"
 #include "widgets/post_card.h"
 
 #include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
-
-namespace {
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
-
-} // namespace
 
 struct SinglePostLoad {
     static QCoro::Task<> run(QPointer<postcommentsscreen> screen, QString postId)
@@ -69,7 +56,7 @@ void postcommentsscreen::showPosts(QList<cloud::ValueMap> posts)
     if (!m_posts.isEmpty()) {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
-        m_card = new PostCard(m_posts.first(), signedInUid(), m_country, following1);
+        m_card = new PostCard(m_posts.first(), signedInUidOrEmpty(), m_country, following1);
         layout->addWidget(m_card);
         layout->addStretch(1);
         auto* scroll = new QScrollArea;

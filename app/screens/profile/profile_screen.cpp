@@ -36,16 +36,6 @@ namespace {
 
 bool arabicEdition(const QString& country) { return country == QLatin1String("DZ") || country == QLatin1String("MA"); }
 
-QString signedInUid()
-{
-    try {
-        const auto user = cloud::auth()->currentUser();
-        return user ? user->uid : QString();
-    } catch (...) {
-        return {};
-    }
-}
-
 QLabel* plainLabel(const QString& text)
 {
     auto* label = new QLabel(text);
@@ -121,7 +111,7 @@ ProfileScreen::ProfileScreen(QString uid, QString country, QWidget* parent)
 
 bool ProfileScreen::isOwnProfile() const
 {
-    const QString me = signedInUid();
+    const QString me = signedInUidOrEmpty();
     return !me.isEmpty() && me == m_uid;
 }
 
@@ -130,7 +120,7 @@ QCoro::Task<> ProfileScreen::getData()
     QPointer<ProfileScreen> self(this);
     m_loading = true;
     rebuild();
-    const QString me = signedInUid();
+    const QString me = signedInUidOrEmpty();
     const bool own = isOwnProfile();
     const QString uid = m_uid;
     try {
@@ -324,7 +314,7 @@ void ProfileScreen::rebuild()
 QCoro::Task<> ProfileScreen::toggleFollow()
 {
     QPointer<ProfileScreen> self(this);
-    const QString me = signedInUid();
+    const QString me = signedInUidOrEmpty();
     const QString other = m_userData.value(QStringLiteral("uid")).isText()
         ? m_userData.value(QStringLiteral("uid")).toString()
         : m_uid;

@@ -4,21 +4,12 @@
 #include "cloud/auth/auth.h"
 #include "common/spawn.h"
 #include "resources/firestore_methods.h"
+#include "utils/utils.h"
 #include "widgets/post_card_list.h"
 
 #include <QPointer>
 
 namespace {
-
-QString signedInUid()
-{
-    try {
-        if (const auto user = cloud::auth()->currentUser())
-            return user->uid;
-    } catch (...) {
-    }
-    return {};
-}
 
 QCoro::Task<> fetchSaved(QPointer<SavedPostScreen> screen, QString uid)
 {
@@ -35,7 +26,7 @@ QCoro::Task<> fetchSaved(QPointer<SavedPostScreen> screen, QString uid)
 SavedPostScreen::SavedPostScreen(QString country, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_country(std::move(country))
-    , m_list(new PostCardList(signedInUid(), m_country))
+    , m_list(new PostCardList(signedInUidOrEmpty(), m_country))
 {
     setObjectName(QStringLiteral("SavedPostScreen"));
     setTitle(QStringLiteral("Saved Posts"));
@@ -50,7 +41,7 @@ SavedPostScreen::SavedPostScreen(QString country, QWidget* parent)
 
 void SavedPostScreen::fetchSavedPosts()
 {
-    const QString uid = signedInUid();
+    const QString uid = signedInUidOrEmpty();
     if (uid.isEmpty())
         return;
     velnor::spawn(fetchSaved(QPointer<SavedPostScreen>(this), uid), QStringLiteral("Error fetching saved posts"));

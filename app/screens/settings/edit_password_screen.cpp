@@ -61,16 +61,5 @@ QCoro::Task<> EditPasswordScreen::_updatePassword()
     } catch (...) {
         failure = QStringLiteral("Error updating password: ") + velnor::currentExceptionText();
     }
-    if (!failure.isEmpty()) {
-        velnor::logLine(failure);
-        if (self)
-            showSnackBar(self, failure);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    showSnackBar(this, QStringLiteral("Password updated successfully"));
-    toolkit::Navigator* nav = toolkit::Navigator::of(this);
-    if (nav && nav->top() == this)
-        nav->pop();
+    settings::finishChange(self, failure, QStringLiteral("Password updated successfully"));
 }

@@ -46,16 +46,5 @@ QCoro::Task<> EditUsernameScreen::_updateUsername()
     } catch (...) {
         failure = QStringLiteral("Error updating username: ") + velnor::currentExceptionText();
     }
-    if (!failure.isEmpty()) {
-        velnor::logLine(failure);
-        if (self)
-            showSnackBar(self, failure);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    showSnackBar(this, QStringLiteral("Username updated successfully"));
-    toolkit::Navigator* nav = toolkit::Navigator::of(this);
-    if (nav && nav->top() == this)
-        nav->pop();
+    settings::finishChange(self, failure, QStringLiteral("Username updated successfully"));
 }

@@ -1,7 +1,10 @@
 #include "screens/settings/settings_widgets.h"
 
+#include "common/log.h"
+#include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "toolkit/theme.h"
+#include "utils/utils.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -114,6 +117,22 @@ QAbstractButton* makeModifyButton(QWidget* parent)
     style();
     QObject::connect(&toolkit::ThemeManager::instance(), &toolkit::ThemeManager::changed, button, style);
     return button;
+}
+
+void finishChange(QWidget* page, const QString& failure, const QString& success)
+{
+    if (!failure.isEmpty()) {
+        velnor::logLine(failure);
+        if (page)
+            showSnackBar(page, failure);
+        return;
+    }
+    if (!page)
+        return;
+    showSnackBar(page, success);
+    toolkit::Navigator* nav = toolkit::Navigator::of(page);
+    if (nav && nav->top() == page)
+        nav->pop();
 }
 
 } // namespace settings

@@ -46,4 +46,9 @@ private:
 // The page's main button.
 QAbstractButton* makeModifyButton(QWidget* parent = nullptr);
 
+// Ends a change made from a page: a `failure` (empty when there is none) is
+// logged and shown on the page while it exists; a success shows `success` and
+// closes the page when it is the top one. `page` is null once it is gone.
+void finishChange(QWidget* page, const QString& failure, const QString& success);
+
 } // namespace settings

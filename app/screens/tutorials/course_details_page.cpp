@@ -6,6 +6,7 @@
 #include "common/spawn.h"
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
+#include "screens/tutorials/web_view_start.h"
 #include "screens/wallet/wallet_screen.h"
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/dialogs.h"
@@ -285,26 +286,13 @@ QCoro::Task<> CourseDetailsPage::initializeWebView()
     QPointer<CourseDetailsPage> self(this);
     QPointer<VideoWebView> video(m_video);
     const QString address = m_tutorial.introVideo.value_or(QString());
-    std::optional<WebViewError> error;
-    try {
-        co_await video->initialize();
-        if (!video)
-            co_return;
-        co_await video->loadUrl(address);
-    } catch (const WebViewError& e) {
-        error = e;
-    }
+    QCoro::Task<std::optional<WebViewError>> starting = web_view_start::initializeAndLoad(video, address);
+    const std::optional<WebViewError> error = co_await std::move(starting);
     if (!self || !video)
         co_return;
     if (error) {
-        velnor::logLine(QStringLiteral("Error initializing Windows WebView: ") + error->message);
-        const QString text = QStringLiteral("Failed to load WebView on Windows. Code: ") + error->code
-            + QStringLiteral(", Message: ") + error->message;
         Q_EMIT webViewFailed();
-        QTimer::singleShot(0, this, [self, text] {
-            if (self)
-                velnor::spawn(toolkit::showMessageDialog(self, QStringLiteral("Error"), text, QStringLiteral("OK")));
-        });
+        web_view_start::reportFailure(this, *error);
         co_return;
     }
     m_videoReady = true;

@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "common/spawn.h"
+#include "screens/tutorials/web_view_start.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/progress_indicator.h"
 #include "widgets/video_web_view.h"
@@ -45,28 +46,15 @@ QCoro::Task<> LessonScreen::initializeWindowsWebView()
     QPointer<LessonScreen> self(this);
     QPointer<VideoWebView> view(m_windowsController);
     const QString link = m_lesson.link;
-    std::optional<WebViewError> error;
-    try {
-        co_await view->initialize();
-        if (!view)
-            co_return;
-        co_await view->loadUrl(link);
-    } catch (const WebViewError& e) {
-        error = e;
-    }
+    QCoro::Task<std::optional<WebViewError>> starting = web_view_start::initializeAndLoad(view, link);
+    const std::optional<WebViewError> error = co_await std::move(starting);
     if (!self || !view)
         co_return;
     m_loading = false;
     if (error) {
-        velnor::logLine(QStringLiteral("Error initializing Windows WebView: ") + error->message);
         redraw();
-        const QString text = QStringLiteral("Failed to load WebView on Windows. Code: ") + error->code
-            + QStringLiteral(", Message: ") + error->message;
         Q_EMIT webViewFailed();
-        QTimer::singleShot(0, this, [self, text] {
-            if (self)
-                velnor::spawn(toolkit::showMessageDialog(self, QStringLiteral("Error"), text, QStringLiteral("OK")));
-        });
+        web_view_start::reportFailure(this, *error);
         co_return;
     }
     m_ready = true;

@@ -3,6 +3,7 @@
 // web view service that records what it is given.
 #include "app_fixture.h"
 #include "wait_for.h"
+#include "web_view_fakes.h"
 
 #include "cloud/app.h"
 #include "cloud/core/uuid.h"
@@ -22,52 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-class RecordingView : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QUrl url READ url WRITE setUrl)
-public:
-    using QWidget::QWidget;
-    QUrl url() const { return m_url; }
-    void setUrl(const QUrl& url)
-    {
-        m_url = url;
-        finishSoon();
-    }
-    void finishSoon()
-    {
-        QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(true); });
-    }
-Q_SIGNALS:
-    void loadFinished(bool ok);
-
-private:
-    QUrl m_url;
-};
-
-class RecordingWebViewService : public QObject {
-    Q_OBJECT
-public:
-    QPointer<RecordingView> view;
-    QString html;
-    QUrl baseUrl;
-
-    Q_INVOKABLE bool isAvailable() const { return true; }
-    Q_INVOKABLE QWidget* createView(QWidget* parent)
-    {
-        view = new RecordingView(parent);
-        return view;
-    }
-    Q_INVOKABLE bool setHtml(QWidget* target, const QString& page, const QUrl& base)
-    {
-        if (target != view)
-            return false;
-        html = page;
-        baseUrl = base;
-        view->finishSoon();
-        return true;
-    }
-};
 
 // A stored video of the library; returns its id.
 QString storeVideo(const cloud::video::LocalVideoLibrary& library)
@@ -182,7 +137,7 @@ protected:
             cloud::video::openVideoLibrary(cloud::settings()));
         ASSERT_NE(library, nullptr);
     }
-    RecordingWebViewService service;
+    testing_support::RecordingWebViewService service;
     std::shared_ptr<cloud::video::LocalVideoLibrary> library;
 };
 
@@ -218,17 +173,7 @@ TEST_F(LessonWithLocalPlayer, WebViewRefusesPlayerAddressesLeadingOut)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
-        VideoWebView view;
-        cloud::blockingWait(view.initialize());
-        QString code;
-        try {
-            cloud::blockingWait(view.loadUrl(c.address));
-        } catch (const WebViewError& e) {
-            code = e.code;
-        }
-        EXPECT_EQ(code, QString::fromLatin1(c.code));
+        EXPECT_EQ(testing_support::webViewLoadErrorCode(c.address), QString::fromLatin1(c.code));
         EXPECT_TRUE(service.html.isEmpty());
     }
 }
-
-#include "local_player_page_test.moc"

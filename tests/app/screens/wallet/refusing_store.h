@@ -1,6 +1,8 @@
 #pragma once
 // A store that refuses every commit touching one collection (as the cloud
 // store's rules would), and passes everything else to the store it wraps.
+#include "forwarding_store.h"
+
 #include "cloud/firestore/firestore.h"
 #include "cloud/storage/storage.h"
 
@@ -8,10 +10,10 @@
 
 namespace wallettest {
 
-class RefusingStore : public cloud::Firestore {
+class RefusingStore : public testing_support::ForwardingFirestore {
 public:
     RefusingStore(std::shared_ptr<cloud::Firestore> inner, QString refusedCollection)
-        : m_inner(std::move(inner))
+        : ForwardingFirestore(std::move(inner))
         , m_refused(std::move(refusedCollection) + QLatin1Char('/'))
     {
     }
@@ -34,7 +36,6 @@ public:
             throw cloud::storeError(QStringLiteral("unavailable"), QStringLiteral("The service is unavailable."));
         co_return co_await m_inner->runQuery(std::move(querySpec));
     }
-    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override { return m_inner->runCount(std::move(querySpec)); }
     QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
     {
         for (const cloud::Write& w : writes) {
@@ -46,21 +47,8 @@ public:
         }
         co_await m_inner->commit(std::move(writes), std::move(transactionId));
     }
-    QCoro::Task<QString> beginTransaction() override { return m_inner->beginTransaction(); }
-    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
-    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
-                                               cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenDocument(std::move(path), context, std::move(onNext), std::move(onError));
-    }
-    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context, cloud::QueryCallback onNext,
-                                            cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenQuery(std::move(querySpec), context, std::move(onNext), std::move(onError));
-    }
 
 private:
-    std::shared_ptr<cloud::Firestore> m_inner;
     QString m_refused;
     int m_refusedCommits = 0;
 };

@@ -3,6 +3,7 @@
 // project) or "cloud" (the REST client on the Firestore emulator named by
 // FIRESTORE_EMULATOR_HOST, a project of its own per test, with the
 // emulator's administrator token). Cloud cases skip when no emulator answers.
+#include "failure_code.h"
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
@@ -99,12 +100,7 @@ protected:
     template <typename F>
     QString failureOf(F call)
     {
-        try {
-            call();
-        } catch (const cloud::Error& e) {
-            return e.code();
-        }
-        return {};
+        return testing_support::failureCode(call);
     }
 };
 

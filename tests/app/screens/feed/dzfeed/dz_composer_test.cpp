@@ -1,3 +1,4 @@
+#include "fake_file_picker.h"
 #include "posts_support.h"
 #include "wait_for.h"
 
@@ -20,24 +21,8 @@
 
 namespace {
 
-class FakePicker : public toolkit::FilePicker {
-public:
-    QStringList pictures;
-    QStringList pdfs;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
-    {
-        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
-    }
-};
-
-QList<cloud::ValueMap> storedPosts()
-{
-    QList<cloud::ValueMap> out;
-    const cloud::QuerySnapshot all = cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).get());
-    for (const cloud::DocumentSnapshot& d : all.docs())
-        out << d.data();
-    return out;
-}
+using FakePicker = testing_support::FakeFilePicker;
+using posts_test::storedPosts;
 
 class DzComposerTest : public posts_test::PostsFixture {
 protected:

@@ -6,6 +6,7 @@
 // moderation's outcome are checked on the way. In the fixture @STORAGE@ stands
 // for the project's file-store folder as a file address and @SERVER@ for the
 // loopback server's address.
+#include "imported_project_shots.h"
 #include "posts_support.h"
 #include "test_video.h"
 #include "wait_for.h"
@@ -54,16 +55,6 @@
 
 namespace {
 
-class FakePicker : public toolkit::FilePicker {
-public:
-    QStringList pictures;
-    QStringList pdfs;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
-    {
-        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
-    }
-};
-
 QByteArray pictureBytes(QSize size, const QColor& colour, const QString& caption, int fontSize = 48)
 {
     QImage image(size, QImage::Format_RGB32);
@@ -73,11 +64,7 @@ QByteArray pictureBytes(QSize size, const QColor& colour, const QString& caption
     p.setFont(toolkit::rubikFont(fontSize, QFont::Bold));
     p.drawText(image.rect().adjusted(10, 10, -10, -10), Qt::AlignCenter | Qt::TextWordWrap, caption);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testing_support::pngBytes(image);
 }
 
 QByteArray pdfBytes(const QString& title, int pages)
@@ -105,18 +92,14 @@ QStringList idsOf(const InfiniteScrollListViewDZ* list)
     return out;
 }
 
-class DzImportedProjectShots : public testing_support::AppFixture {
+class DzImportedProjectShots : public testing_support::ImportedProjectFixture {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        AppFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
+        ImportedProjectFixture::SetUp();
+        if (IsSkipped())
+            return;
         toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
-        toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
         resetAdManager();
         globalTutorialsP.clear();
         globalTutorialsS.clear();
@@ -147,22 +130,12 @@ protected:
                                     .putData(pictureBytes({800, 500}, f.colour, QString::fromUtf8(f.caption), 56)));
         cloud::blockingWait(storage->ref(QStringLiteral("posts/fixture/notes.pdf"))
                                 .putData(pdfBytes(QStringLiteral("Sujet de maths"), 2)));
-        QFile fixture(velnor::test::besideProgram(VELNOR_DZFEED_FIXTURES "/dz_project.json"));
-        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        QByteArray json = fixture.readAll();
-        json.replace("@STORAGE@", QUrl::fromLocalFile(project.path(QStringLiteral("storage"))).toString().toUtf8());
-        json.replace("@SERVER@", server.url(QString()).toUtf8());
-        project.load(json);
+        ASSERT_NO_FATAL_FAILURE(loadProject(VELNOR_DZFEED_FIXTURES "/dz_project.json",
+                                            {{"@SERVER@", server.url(QString()).toUtf8()}}));
 
-        for (int i = 0; i < 2; ++i) {
-            QFile f(scratch.filePath(QStringLiteral("pick%1.png").arg(i)));
-            f.open(QIODevice::WriteOnly);
-            f.write(pictureBytes({800, 500}, i ? QColor(0xFF, 0x98, 0x00) : QColor(0x67, 0x3A, 0xB7),
-                                 QStringLiteral("صورة جديدة %1").arg(i + 1), 56));
-        }
-        QFile pdf(scratch.filePath(QStringLiteral("pick.pdf")));
-        pdf.open(QIODevice::WriteOnly);
-        pdf.write(pdfBytes(QStringLiteral("Fiche de chimie"), 2));
+        writePicks(pictureBytes({800, 500}, QColor(0x67, 0x3A, 0xB7), QStringLiteral("صورة جديدة %1").arg(1), 56),
+                   pictureBytes({800, 500}, QColor(0xFF, 0x98, 0x00), QStringLiteral("صورة جديدة %1").arg(2), 56),
+                   pdfBytes(QStringLiteral("Fiche de chimie"), 2));
     }
     void TearDown() override
     {
@@ -183,11 +156,10 @@ protected:
         if (cloud::auth()->currentUser())
             cloud::blockingWait(cloud::auth()->signOut());
         clearSessionValues();
-        const auto cred = cloud::blockingWait(cloud::auth()->signInWithEmailAndPassword(email, QStringLiteral("secret1")));
-        cloud::blockingWait(fetchUserDATA());
+        const QString uid = ImportedProjectFixture::signInAs(email);
         cloud::blockingWait(fetchTutorialsSeparately());
         cloud::blockingWait(adManager()->initialize());
-        return cred.user.uid;
+        return uid;
     }
     FeedScreen* openFeed(const QString& uid)
     {
@@ -199,13 +171,6 @@ protected:
         list->setShowSquareAdFirst(true);
         settle(6);
         return feed;
-    }
-    void save(const QString& name)
-    {
-        settle(6);
-        ProcessEventsFor(400);
-        settle(3);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
     // As save(), but the picture is taken from the screen when there is one
     // (QT_QPA_PLATFORM=xcb): the video view draws on a surface of its own,
@@ -246,10 +211,7 @@ protected:
         return false;
     }
 
-    QString folder;
     HttpTestServer server;
-    FakePicker picker;
-    toolkit::ScopedFilePicker scoped{&picker};
 };
 
 } // namespace
@@ -319,22 +281,9 @@ TEST_F(DzImportedProjectShots, FeedPages)
     settle();
     auto* composer = topAs<PostScreen>();
     ASSERT_NE(composer, nullptr);
-    picker.pictures = {scratch.filePath(QStringLiteral("pick0.png")), scratch.filePath(QStringLiteral("pick1.png"))};
-    picker.pdfs = {scratch.filePath(QStringLiteral("pick.pdf"))};
-    composer->pickImages();
-    composer->pickPDFs();
-    composer->textField()->setPlainText(QStringLiteral("ملخص الكيمياء العضوية مع تمارين محلولة"));
-    save(QStringLiteral("07_composer_filled"));
-    QSignalSpy published(composer, &EditionPostScreen::publishFinished);
-    composer->publishButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
-    ASSERT_TRUE(published.first().first().toBool());
-    save(QStringLiteral("08_composer_published"));
-    if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
-        ok->click();
-    settle();
-    nav->pop();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(publishWithPicks(composer, QStringLiteral("ملخص الكيمياء العضوية مع تمارين محلولة"),
+                                             QStringLiteral("07_composer_filled"),
+                                             QStringLiteral("08_composer_published")));
     list->refresh();
     ASSERT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown(); }));
     const cloud::ValueMap newest = list->posts().first();

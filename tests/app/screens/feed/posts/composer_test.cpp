@@ -1,3 +1,4 @@
+#include "fake_file_picker.h"
 #include "posts_support.h"
 #include "wait_for.h"
 
@@ -24,16 +25,8 @@ using posts_test::PostsFixture;
 
 namespace {
 
-// Answers each pick with the files it was given for that kind.
-class FakePicker : public toolkit::FilePicker {
-public:
-    QStringList pictures;
-    QStringList pdfs;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
-    {
-        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
-    }
-};
+using FakePicker = testing_support::FakeFilePicker;
+using posts_test::storedPosts;
 
 QByteArray imageBytes(const QImage& image, const char* format)
 {
@@ -42,15 +35,6 @@ QByteArray imageBytes(const QImage& image, const char* format)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, format);
     return bytes;
-}
-
-QList<cloud::ValueMap> storedPosts()
-{
-    QList<cloud::ValueMap> out;
-    const cloud::QuerySnapshot all = cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).get());
-    for (const cloud::DocumentSnapshot& d : all.docs())
-        out << d.data();
-    return out;
 }
 
 class ComposerTest : public PostsFixture {

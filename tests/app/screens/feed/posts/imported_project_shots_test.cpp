@@ -6,6 +6,7 @@
 // notification's post) is checked. The fixture's @STORAGE@ stands for the
 // project's file-store folder as a file address; the test puts the pictures
 // and the PDF file there before the import.
+#include "imported_project_shots.h"
 #include "posts_support.h"
 #include "wait_for.h"
 
@@ -56,16 +57,6 @@
 
 namespace {
 
-class FakePicker : public toolkit::FilePicker {
-public:
-    QStringList pictures;
-    QStringList pdfs;
-    QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind kind) override
-    {
-        co_return kind == toolkit::FileKind::Pdfs ? pdfs : pictures;
-    }
-};
-
 QByteArray pictureBytes(const QColor& colour, const QString& caption)
 {
     QImage image(800, 500, QImage::Format_RGB32);
@@ -75,11 +66,7 @@ QByteArray pictureBytes(const QColor& colour, const QString& caption)
     p.setFont(toolkit::rubikFont(56, QFont::Bold));
     p.drawText(image.rect(), Qt::AlignCenter, caption);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return testing_support::pngBytes(image);
 }
 
 QByteArray pdfBytes(const QString& title, int pages)
@@ -117,18 +104,13 @@ PostCard* cardOf(QWidget* page, const QString& postId)
     return nullptr;
 }
 
-class ImportedProjectShots : public testing_support::AppFixture {
+class ImportedProjectShots : public testing_support::ImportedProjectFixture {
 protected:
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        AppFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
-        toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
-        toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
+        ImportedProjectFixture::SetUp();
+        if (IsSkipped())
+            return;
 
         // The files the fixture's posts point at, then the fixture itself.
         const auto storage = cloud::storage();
@@ -140,22 +122,12 @@ protected:
                                 .putData(pictureBytes(QColor(0x00, 0x96, 0x88), QStringLiteral("Photo 3"))));
         cloud::blockingWait(storage->ref(QStringLiteral("posts/fixture/notes.pdf"))
                                 .putData(pdfBytes(QStringLiteral("Résumé de mathématiques"), 3)));
-        QFile fixture(velnor::test::besideProgram(VELNOR_POSTS_FIXTURES "/ma_fr_project.json"));
-        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        QByteArray json = fixture.readAll();
-        json.replace("@STORAGE@", QUrl::fromLocalFile(project.path(QStringLiteral("storage"))).toString().toUtf8());
-        project.load(json);
+        ASSERT_NO_FATAL_FAILURE(loadProject(VELNOR_POSTS_FIXTURES "/ma_fr_project.json"));
 
         // What the user picks in the composers.
-        for (int i = 0; i < 2; ++i) {
-            QFile f(scratch.filePath(QStringLiteral("pick%1.png").arg(i)));
-            f.open(QIODevice::WriteOnly);
-            f.write(pictureBytes(i ? QColor(0xFF, 0x98, 0x00) : QColor(0x67, 0x3A, 0xB7),
-                                 QStringLiteral("Nouvelle photo %1").arg(i + 1)));
-        }
-        QFile pdf(scratch.filePath(QStringLiteral("pick.pdf")));
-        pdf.open(QIODevice::WriteOnly);
-        pdf.write(pdfBytes(QStringLiteral("Fiche de physique"), 2));
+        writePicks(pictureBytes(QColor(0x67, 0x3A, 0xB7), QStringLiteral("Nouvelle photo %1").arg(1)),
+                   pictureBytes(QColor(0xFF, 0x98, 0x00), QStringLiteral("Nouvelle photo %1").arg(2)),
+                   pdfBytes(QStringLiteral("Fiche de physique"), 2));
     }
     void TearDown() override
     {
@@ -175,19 +147,6 @@ protected:
         window->resize(1280, 720);
         window->show();
     }
-    QString signInAs(const QString& email)
-    {
-        const auto cred = cloud::blockingWait(cloud::auth()->signInWithEmailAndPassword(email, QStringLiteral("secret1")));
-        cloud::blockingWait(fetchUserDATA());
-        return cred.user.uid;
-    }
-    void save(const QString& name)
-    {
-        settle(6);
-        ProcessEventsFor(400);
-        settle(3);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-    }
     static void waitForPosts(EditionFeedScreen* feed)
     {
         EXPECT_TRUE(WaitFor([feed] { return !feed->list()->isLoading() && !feed->list()->posts().isEmpty(); }));
@@ -199,10 +158,6 @@ protected:
             out << postText(p, QStringLiteral("postId"));
         return out;
     }
-
-    QString folder;
-    FakePicker picker;
-    toolkit::ScopedFilePicker scoped{&picker};
 };
 
 } // namespace
@@ -227,22 +182,10 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     settle();
     auto* composer = topAs<PostScreenMA>();
     ASSERT_NE(composer, nullptr);
-    picker.pictures = {scratch.filePath(QStringLiteral("pick0.png")), scratch.filePath(QStringLiteral("pick1.png"))};
-    picker.pdfs = {scratch.filePath(QStringLiteral("pick.pdf"))};
-    composer->pickImages();
-    composer->pickPDFs();
-    composer->textField()->setPlainText(QStringLiteral("ملخص الفيزياء: الموجات الميكانيكية مع تمارين محلولة"));
-    save(QStringLiteral("03_composer_ma_filled"));
-    QSignalSpy published(composer, &EditionPostScreen::publishFinished);
-    composer->publishButton()->click();
-    ASSERT_TRUE(WaitFor([&] { return published.count() == 1; }, 15000));
-    ASSERT_TRUE(published.first().first().toBool());
-    save(QStringLiteral("04_composer_ma_published"));
-    if (QAbstractButton* ok = toolkit::dialogButton(composer, QStringLiteral("OK")))
-        ok->click();
-    settle();
-    nav->pop();
-    settle();
+    ASSERT_NO_FATAL_FAILURE(publishWithPicks(composer,
+                                             QStringLiteral("ملخص الفيزياء: الموجات الميكانيكية مع تمارين محلولة"),
+                                             QStringLiteral("03_composer_ma_filled"),
+                                             QStringLiteral("04_composer_ma_published")));
     ASSERT_EQ(nav->top(), feed);
 
     QSignalSpy pages(feed->list(), &InfiniteScrollListView::pageFinished);

@@ -42,6 +42,15 @@ cloud::ValueMap readDocument(const QString& path)
     return cloud::blockingWait(cloud::firestore()->doc(path).get()).data();
 }
 
+QList<cloud::ValueMap> storedPosts()
+{
+    QList<cloud::ValueMap> out;
+    const cloud::QuerySnapshot all = cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).get());
+    for (const cloud::DocumentSnapshot& d : all.docs())
+        out << d.data();
+    return out;
+}
+
 bool documentExists(const QString& path)
 {
     return cloud::blockingWait(cloud::firestore()->doc(path).get()).exists();

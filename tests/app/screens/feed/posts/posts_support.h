@@ -30,6 +30,8 @@ void storePost(const PostSpec& spec);
 // The document's fields, empty when it does not exist.
 cloud::ValueMap readDocument(const QString& path);
 bool documentExists(const QString& path);
+// Every stored post's fields.
+QList<cloud::ValueMap> storedPosts();
 // A users document with empty follow lists.
 void storeUser(const QString& uid, const QString& country = QStringLiteral("MA"));
 

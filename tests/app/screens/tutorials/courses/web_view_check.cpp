@@ -3,6 +3,7 @@
 #include "courses_support.h"
 
 #include "http_test_server.h"
+#include "web_view_fakes.h"
 
 #include "screens/tutorials/lesson_screen.h"
 #include "widgets/video_web_view.h"
@@ -74,15 +75,7 @@ TEST_F(WebView, RefusedAndUnreachableAddressesFailWithTheirCodes)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
-        VideoWebView view;
-        cloud::blockingWait(view.initialize());
-        QString code;
-        try {
-            cloud::blockingWait(view.loadUrl(c.address));
-        } catch (const WebViewError& e) {
-            code = e.code;
-        }
-        EXPECT_EQ(code, QString::fromLatin1(c.code));
+        EXPECT_EQ(testing_support::webViewLoadErrorCode(c.address), QString::fromLatin1(c.code));
     }
 }
 

@@ -4,6 +4,7 @@
 // sees the subscriber, the earnings and the statistics.
 #include "app_fixture.h"
 #include "wait_for.h"
+#include "web_view_fakes.h"
 
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
@@ -59,51 +60,6 @@ public:
     std::optional<QString> next;
     QCoro::Task<std::optional<QStringList>> pickFiles(QWidget*, toolkit::FileKind) override { co_return std::nullopt; }
     QCoro::Task<std::optional<QString>> pickFile(QWidget*, toolkit::SingleFileKind) override { co_return next; }
-};
-
-// A web view that records the page it is given instead of showing it.
-class PageRecordingView : public QWidget {
-    Q_OBJECT
-    Q_PROPERTY(QUrl url READ url WRITE setUrl)
-public:
-    using QWidget::QWidget;
-    QUrl url() const { return m_url; }
-    void setUrl(const QUrl& url)
-    {
-        m_url = url;
-        finishSoon();
-    }
-    void finishSoon()
-    {
-        QTimer::singleShot(0, this, [this] { Q_EMIT loadFinished(true); });
-    }
-Q_SIGNALS:
-    void loadFinished(bool ok);
-
-private:
-    QUrl m_url;
-};
-
-class PageRecordingService : public QObject {
-    Q_OBJECT
-public:
-    QPointer<PageRecordingView> view;
-    QString html;
-
-    Q_INVOKABLE bool isAvailable() const { return true; }
-    Q_INVOKABLE QWidget* createView(QWidget* parent)
-    {
-        view = new PageRecordingView(parent);
-        return view;
-    }
-    Q_INVOKABLE bool setHtml(QWidget* target, const QString& page, const QUrl&)
-    {
-        if (target != view)
-            return false;
-        html = page;
-        view->finishSoon();
-        return true;
-    }
 };
 
 QByteArray twoPagePdf()
@@ -179,7 +135,7 @@ protected:
 
     ChosenImage images;
     ChosenFile files;
-    PageRecordingService webView;
+    testing_support::RecordingWebViewService webView;
 };
 
 TEST_F(CourseLife, PublishedAcceptedBoughtFollowedAndCounted)
@@ -334,5 +290,3 @@ TEST_F(CourseLife, PublishedAcceptedBoughtFollowedAndCounted)
 }
 
 } // namespace
-
-#include "course_life_test.moc"

@@ -1,6 +1,7 @@
 // Pictures of the course editor and the crop page for a person to look at:
 // written only when VELNOR_SHOTS_DIR names a folder, skipped otherwise.
 #include "app_fixture.h"
+#include "screenshot_fixture.h"
 #include "wait_for.h"
 
 #include "screens/tutorials/crop_screen.h"
@@ -26,25 +27,20 @@ using testing_support::AppFixture;
 
 namespace {
 
-class EditorScreenshots : public AppFixture {
+class EditorScreenshots : public testing_support::ScreenshotFixture<AppFixture> {
 protected:
-    QString folder;
-
     void SetUp() override
     {
-        folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-        if (folder.isEmpty())
-            GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-        AppFixture::SetUp();
-        QDir().mkpath(folder);
-        toolkit::loadFonts();
+        ScreenshotFixture::SetUp();
+        if (IsSkipped())
+            return;
         nav->push(new QWidget);
     }
 
     void save(const QString& name)
     {
         settle(6);
-        window->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        grabInto(window.get(), name);
     }
 
     // A landscape with a sun, so the cut is easy to see.
@@ -62,11 +58,7 @@ protected:
         p.setBrush(QColor(0x38, 0x8E, 0x3C));
         p.drawRect(0, 560, 1200, 240);
         p.end();
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
-        return bytes;
+        return testing_support::pngBytes(image);
     }
 };
 

@@ -1,6 +1,8 @@
 #pragma once
 // A document store in front of the default app's that fails the chosen kinds of
 // operations with a store error "unavailable", made the default while it lives.
+#include "forwarding_store.h"
+
 #include "cloud/app.h"
 #include "cloud/core/error.h"
 #include "cloud/firestore/firestore.h"
@@ -9,9 +11,9 @@
 
 namespace teacherstest {
 
-class FailingFirestore : public cloud::Firestore {
+class FailingFirestore : public testing_support::ForwardingFirestore {
 public:
-    explicit FailingFirestore(std::shared_ptr<cloud::Firestore> inner) : m_inner(std::move(inner)) {}
+    using ForwardingFirestore::ForwardingFirestore;
 
     bool failReads = false;
     bool failWrites = false;
@@ -30,7 +32,6 @@ public:
             throw failure();
         co_return co_await inner->runQuery(std::move(querySpec));
     }
-    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override { return m_inner->runCount(std::move(querySpec)); }
     QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
     {
         auto inner = m_inner;
@@ -38,25 +39,12 @@ public:
             throw failure();
         co_await inner->commit(std::move(writes), std::move(transactionId));
     }
-    QCoro::Task<QString> beginTransaction() override { return m_inner->beginTransaction(); }
-    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
-    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
-                                               cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenDocument(std::move(path), context, std::move(onNext), std::move(onError));
-    }
-    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context, cloud::QueryCallback onNext,
-                                            cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenQuery(std::move(querySpec), context, std::move(onNext), std::move(onError));
-    }
 
 private:
     static cloud::Error failure()
     {
         return cloud::storeError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
     }
-    std::shared_ptr<cloud::Firestore> m_inner;
 };
 
 // Makes a failing store the default while it lives.
