@@ -1,11 +1,11 @@
 #include "common/http.h"
 
 #include "common/network.h"
+#include "common/resume_once.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
-#include <QScopedPointer>
 #include <QTimer>
 
 #include <coroutine>
@@ -28,33 +28,42 @@ QString codeOf(HttpError::Kind kind)
     return QStringLiteral("http/unknown");
 }
 
+struct DeleteLater {
+    void operator()(QObject* object) const { object->deleteLater(); }
+};
+
 struct Outcome {
     bool timedOut = false;
     bool cancelled = false;
     bool tooLarge = false;
+    bool gone = false; // the reply was deleted before it finished
 };
 
 // Waits for the reply to finish. The coroutine resumes from the event loop,
 // or, with `atOnce`, directly when the owner goes away (the reply is then
-// aborted and the outcome says cancelled).
+// aborted and the outcome says cancelled). It also resumes directly when the
+// reply is deleted unfinished: its manager deletes the replies it still has
+// when it goes away (at the latest with the application), and nothing would
+// ever finish them.
 class ReplyFinished {
 public:
     ReplyFinished(QNetworkReply* reply, QObject* owner, bool atOnce, std::shared_ptr<Outcome> outcome)
         : m_reply(reply), m_owner(owner), m_atOnce(atOnce), m_outcome(std::move(outcome))
     {
     }
+    // A frame destroyed while it waits must not be resumed by the reply's end.
+    ~ReplyFinished() { QObject::disconnect(m_gone); }
 
     bool await_ready() const noexcept { return m_reply->isFinished(); }
 
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        // Whichever comes first resumes; the other finds nothing left to do.
-        auto handle = std::make_shared<std::coroutine_handle<>>(waiting);
-        auto resume = [handle] {
-            if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
-                h.resume();
-        };
+        const velnor::ResumeOnce resume(waiting);
         QObject::connect(m_reply, &QNetworkReply::finished, m_reply, resume, Qt::QueuedConnection);
+        m_gone = QObject::connect(m_reply, &QObject::destroyed, [outcome = m_outcome, resume] {
+            outcome->gone = true;
+            resume();
+        });
         if (m_owner) {
             QObject::connect(m_owner, &QObject::destroyed, m_reply,
                              [reply = m_reply, outcome = m_outcome, atOnce = m_atOnce, resume] {
@@ -73,6 +82,7 @@ private:
     QPointer<QObject> m_owner;
     bool m_atOnce;
     std::shared_ptr<Outcome> m_outcome;
+    QMetaObject::Connection m_gone;
 };
 
 } // namespace
@@ -116,7 +126,7 @@ QCoro::Task<Response> send(Request request)
     } else {
         reply = manager->sendCustomRequest(nr, request.method);
     }
-    QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owned(reply);
+    std::unique_ptr<QNetworkReply, DeleteLater> owned(reply);
 
     auto outcome = std::make_shared<Outcome>();
     auto* idle = new QTimer(reply);
@@ -160,6 +170,10 @@ QCoro::Task<Response> send(Request request)
     idle->start();
 
     co_await ReplyFinished(reply, request.owner.data(), request.cancelAtOnce, outcome);
+    if (outcome->gone) {
+        (void)owned.release(); // deleted already, with its timers
+        throw HttpError(HttpError::Kind::Cancelled, QStringLiteral("The request was cancelled."));
+    }
     idle->stop();
 
     if (outcome->cancelled)

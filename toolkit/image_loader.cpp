@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
 #include <QtConcurrent>
 
@@ -91,8 +92,11 @@ ImageLoader& ImageLoader::instance()
 ImageLoader::ImageLoader(QString cacheDirectory, qint64 diskCacheBytes, qint64 memoryCacheBytes)
     : m_disk(std::make_shared<ImageDiskCache>(std::move(cacheDirectory), diskCacheBytes))
     , m_memory(memoryCacheBytes)
+    , m_lifetime(std::make_unique<QObject>())
 {
 }
+
+ImageLoader::~ImageLoader() = default;
 
 std::optional<QImage> ImageLoader::cached(const QString& address) const
 {
@@ -114,6 +118,11 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
             throw ImageLoadError("The picture is no longer wanted");
     };
     checkWanted();
+    const QPointer<QObject> alive = m_lifetime.get();
+    const auto checkAlive = [&alive] {
+        if (!alive)
+            throw ImageLoadCancelled("The picture's loader is gone");
+    };
 
     Decoded result;
     if (url.isLocalFile()) {
@@ -127,6 +136,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
             return decode(file.readAll());
         });
         result = co_await reading;
+        checkAlive();
     } else {
         std::shared_ptr<ImageDiskCache> disk = m_disk;
         QFuture<Decoded> cached = QtConcurrent::run([disk, key] {
@@ -139,6 +149,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
             return d;
         });
         result = co_await cached;
+        checkAlive();
         if (result.image.isNull()) {
             checkWanted();
             velnor::http::Request request;
@@ -146,13 +157,19 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
             request.timeout = kTransferTimeout;
             request.maxBodyBytes = m_maxDownloadBytes;
             request.followRedirects = true;
+            // The loader going away ends the request at once, and with it this load.
+            request.owner = m_lifetime.get();
+            request.cancelAtOnce = true;
             velnor::http::Response answer;
             try {
                 QCoro::Task<velnor::http::Response> fetching = velnor::http::send(std::move(request));
                 answer = co_await std::move(fetching);
             } catch (const velnor::http::HttpError& e) {
+                if (e.kind() == velnor::http::HttpError::Kind::Cancelled)
+                    throw ImageLoadCancelled(e.what());
                 throw ImageLoadError(e.what());
             }
+            checkAlive();
             if (answer.status < 200 || answer.status > 299)
                 throw ImageLoadError("HTTP status " + std::to_string(answer.status));
             const QByteArray bytes = std::move(answer.body);
@@ -164,6 +181,7 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
                 return d;
             });
             result = co_await storing;
+            checkAlive();
         }
     }
     if (result.image.isNull())

@@ -6,6 +6,7 @@
 
 #include <QCache>
 #include <QCoro/QCoroTask>
+#include <QObject>
 #include <QImage>
 #include <QStringList>
 #include <QUrl>
@@ -22,6 +23,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The load ended because its loader, or the network under it, went away:
+// nobody waits for the picture any more, so nothing shows this failure.
+class ImageLoadCancelled : public ImageLoadError {
+public:
+    using ImageLoadError::ImageLoadError;
+};
+
 // The size of the largest picture fetched unless the loader is told otherwise.
 inline constexpr qint64 kDefaultMaxPictureBytes = 20LL * 1024 * 1024;
 
@@ -36,6 +44,11 @@ public:
     static ImageLoader& instance();
 
     ImageLoader(QString cacheDirectory, qint64 diskCacheBytes, qint64 memoryCacheBytes);
+
+    // Ends the loads still running: they fail at once with ImageLoadCancelled.
+    ~ImageLoader();
+    ImageLoader(const ImageLoader&) = delete;
+    ImageLoader& operator=(const ImageLoader&) = delete;
 
     // Folders whose files may be shown through file URLs (none by default).
     QStringList allowedRoots() const { return m_allowedRoots; }
@@ -66,6 +79,9 @@ private:
     qint64 m_maxDownloadBytes = kDefaultMaxPictureBytes;
     std::shared_ptr<ImageDiskCache> m_disk;
     QCache<QString, QImage> m_memory;
+    // The owner of the loads' requests; loads check it after each wait, since
+    // the loader may be gone by then.
+    std::unique_ptr<QObject> m_lifetime;
 };
 
 } // namespace toolkit

@@ -21,6 +21,8 @@ QCoro::Task<> loadInto(QPointer<NetworkImage> self, ImageLoader* loader, QString
         // undestroyed, and with it the loading coroutine's frame.
         QCoro::Task<QImage> loading = loader->load(address, std::move(wanted));
         image = co_await std::move(loading);
+    } catch (const ImageLoadCancelled&) {
+        co_return; // the loader or the network went away: nothing to show
     } catch (...) {
         error = velnor::currentExceptionText();
     }

@@ -22,6 +22,8 @@ QCoro::Task<> loadPicture(QPointer<ZoomableImage> self, ImageLoader* loader, QSt
         // undestroyed, and with it the loading coroutine's frame.
         QCoro::Task<QImage> loading = loader->load(address);
         image = co_await std::move(loading);
+    } catch (const ImageLoadCancelled&) {
+        co_return; // the loader or the network went away: nothing to show
     } catch (...) {
         image = QImage();
     }

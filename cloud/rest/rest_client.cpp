@@ -1,6 +1,7 @@
 #include "cloud/rest/rest_client.h"
 
 #include "cloud/core/value_json.h"
+#include "common/resume_once.h"
 
 #include <QCoro/QCoroTimer>
 #include <QRandomGenerator>
@@ -24,11 +25,7 @@ public:
 
     void await_suspend(std::coroutine_handle<> waiting)
     {
-        auto handle = std::make_shared<std::coroutine_handle<>>(waiting);
-        auto resume = [handle] {
-            if (const std::coroutine_handle<> h = std::exchange(*handle, {}))
-                h.resume();
-        };
+        const velnor::ResumeOnce resume(waiting);
         QObject::connect(&m_timer, &QTimer::timeout, &m_timer, resume);
         QObject::connect(m_until, &QObject::destroyed, &m_timer, resume);
     }

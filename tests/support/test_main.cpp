@@ -1,6 +1,8 @@
 // GoogleTest entry point shared by every test program: one QApplication on the
 // offscreen platform (unless the environment chose another), so widget tests
 // and coroutine tests both have a Qt event loop.
+#include "common/network.h"
+
 #include <QApplication>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -12,5 +14,8 @@ int main(int argc, char** argv)
     QStandardPaths::setTestModeEnabled(true);
     ::testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // Requests still pending end now, while the application is whole.
+    velnor::closeNetwork();
+    return result;
 }

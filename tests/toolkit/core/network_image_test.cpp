@@ -17,6 +17,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
+
 using toolkit::ImageDiskCache;
 using toolkit::ImageLoader;
 using toolkit::NetworkImage;
@@ -280,5 +283,43 @@ TEST_F(ImageLoaderFixture, APictureLargerThanTheCapFailsAndIsNotKept)
         if (!c.loads) {
             EXPECT_TRUE(error.startsWith("[http/too-large]")) << error.toStdString();
         }
+    }
+}
+
+// A load whose request the server holds ends at once, cancelled, when what
+// carries its request goes away: the loader, or the program's network (at the
+// program's end). Nothing is left waiting for an answer that cannot come.
+TEST_F(ImageLoaderFixture, ALoadEndsAtOnceWhenItsLoaderOrTheNetworkGoesAway)
+{
+    server.set("/held.png", {200, png(Qt::red)});
+    server.setHolding(true);
+    const struct {
+        const char* name;
+        void (*end)(std::unique_ptr<ImageLoader>&);
+    } cases[] = {
+        {"loader", [](std::unique_ptr<ImageLoader>& loader) { loader.reset(); }},
+        {"network", [](std::unique_ptr<ImageLoader>&) { velnor::closeNetwork(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        velnor::networkManager()->setProxy(QNetworkProxy::NoProxy);
+        auto owner = std::make_unique<ImageLoader>(dir.filePath(c.name), 10'000'000, 10'000'000);
+        std::optional<QString> ended;
+        auto run = [](ImageLoader* l, QString address, std::optional<QString>* out) -> QCoro::Task<> {
+            try {
+                co_await l->load(address);
+                *out = QStringLiteral("loaded");
+            } catch (const toolkit::ImageLoadCancelled&) {
+                *out = QStringLiteral("cancelled");
+            } catch (const toolkit::ImageLoadError& e) {
+                *out = QString::fromUtf8(e.what());
+            }
+        };
+        const int before = server.requests("/held.png");
+        QCoro::Task<> loading = run(owner.get(), server.url("/held.png"), &ended);
+        QTRY_COMPARE_WITH_TIMEOUT(server.requests("/held.png"), before + 1, 5000);
+        c.end(owner);
+        ASSERT_TRUE(ended.has_value()) << "the load still waits";
+        EXPECT_EQ(*ended, "cancelled");
     }
 }
