@@ -2,18 +2,16 @@
 
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
+#include "common/http.h"
 #include "common/log.h"
-#include "common/network.h"
 #include "common/spawn.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/progress_indicator.h"
 
-#include <QCoro/QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkReply>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
 #include <QPdfPageRenderer>
@@ -21,7 +19,6 @@
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
-#include <QScopedPointer>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -134,26 +131,21 @@ QCoro::Task<QByteArray> fetch(QString link)
             fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
         bytes = in.readAll();
     } else {
-        QNetworkRequest request(url);
-        request.setTransferTimeout(60000);
-        QNetworkReply* reply = velnor::networkManager()->get(request);
-        QScopedPointer<QNetworkReply, QScopedPointerDeleteLater> owner(reply);
-        auto tooLarge = std::make_shared<bool>(false);
-        QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [reply, cap, tooLarge](qint64 got, qint64 total) {
-            if (got > cap || total > cap) {
-                *tooLarge = true;
-                reply->abort();
-            }
-        });
-        co_await reply;
-        if (*tooLarge)
-            fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError)
-            fail(reply->errorString());
-        if (status != 200)
-            fail(QStringLiteral("HTTP status ") + QString::number(status));
-        bytes = reply->readAll();
+        velnor::http::Request request;
+        request.url = url;
+        request.timeout = std::chrono::milliseconds(60000);
+        request.maxBodyBytes = cap;
+        velnor::http::Response answer;
+        try {
+            answer = co_await velnor::http::send(std::move(request));
+        } catch (const velnor::http::HttpError& e) {
+            if (e.kind() == velnor::http::HttpError::Kind::TooLarge)
+                fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
+            throw;
+        }
+        if (answer.status != 200)
+            fail(QStringLiteral("HTTP status ") + QString::number(answer.status));
+        bytes = std::move(answer.body);
         if (bytes.size() > cap)
             fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
     }

@@ -1,7 +1,7 @@
 #include "screens/rooms/chat_image_viewer.h"
 
+#include "common/http.h"
 #include "common/log.h"
-#include "common/network.h"
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
 #include "toolkit/image_loader.h"
@@ -11,14 +11,11 @@
 #include <file_selector/file_selector_service.h>
 #include <nimbel/services.h>
 
-#include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -72,17 +69,14 @@ QCoro::Task<QByteArray> fetchPictureBytes(QString address)
             throw std::runtime_error("Failed to load image.");
         co_return file.readAll();
     }
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(30000);
-    std::unique_ptr<QNetworkReply> reply(co_await velnor::networkManager()->get(request));
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status != 200) {
-        if (reply->error() != QNetworkReply::NoError && status == 0)
-            throw std::runtime_error(reply->errorString().toStdString());
+    velnor::http::Request request;
+    request.url = url;
+    request.followRedirects = true;
+    request.maxBodyBytes = toolkit::ImageLoader::instance().maxDownloadBytes();
+    const velnor::http::Response answer = co_await velnor::http::send(std::move(request));
+    if (answer.status != 200)
         throw std::runtime_error("Failed to load image.");
-    }
-    co_return reply->readAll();
+    co_return answer.body;
 }
 
 void ChatImageViewer::setSaveLocationChooser(SaveLocationChooser c) { chooser() = std::move(c); }

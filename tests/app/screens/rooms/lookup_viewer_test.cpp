@@ -8,6 +8,7 @@
 #include "screens/rooms/members_screen.h"
 #include "screens/rooms/search_screen.h"
 #include "screens/rooms/study_room_card.h"
+#include "toolkit/image_loader.h"
 #include "toolkit/zoomable_gallery.h"
 
 #include <QCoroTimer>
@@ -221,6 +222,18 @@ TEST_F(ViewerTest, SaveCancelAndNotFound)
         EXPECT_EQ(asked, 2);
     }
     EXPECT_EQ(toolkit::snackBarHistory()[0], "Download failed: Failed to load image.");
+
+    // A picture larger than the pictures' download cap: nothing asked, nothing saved.
+    toolkit::ImageLoader& loader = toolkit::ImageLoader::instance();
+    const qint64 cap = loader.maxDownloadBytes();
+    loader.setMaxDownloadBytes(picture.size() - 1);
+    auto* large = new ChatImageViewer({server.url("/pic.png")}, 0);
+    nav->push(large);
+    settle();
+    cloud::blockingWait(large->downloadImage());
+    loader.setMaxDownloadBytes(cap);
+    EXPECT_TRUE(toolkit::snackBarHistory().last().startsWith("Download failed: "));
+    EXPECT_EQ(asked, 2);
 
     // Turning pages follows in the title.
     auto* two = new ChatImageViewer({server.url("/pic.png"), server.url("/pic.png")}, 0);
