@@ -2,6 +2,7 @@
 // Helpers shared by the advertising tests: campaign documents as typed JSON
 // for the back-office importer, and a placement entry builder.
 #include "cloud/firestore/firestore.h"
+#include "forwarding_store.h"
 
 #include <QByteArray>
 #include <QCoro/QCoroTimer>
@@ -53,10 +54,10 @@ inline QByteArray documents(const QList<QByteArray>& docs)
 
 // A store whose reads answer only after a pause, as a remote store does, so
 // that work started one after the other overlaps. Writes go through at once.
-class DelayedStore : public cloud::Firestore {
+class DelayedStore : public testing_support::ForwardingFirestore {
 public:
     DelayedStore(std::shared_ptr<cloud::Firestore> inner, std::chrono::milliseconds delay)
-        : m_inner(std::move(inner)), m_delay(delay)
+        : ForwardingFirestore(std::move(inner)), m_delay(delay)
     {
     }
     int queries = 0;
@@ -74,26 +75,8 @@ public:
         co_await QCoro::sleepFor(m_delay);
         co_return co_await keep->runQuery(querySpec);
     }
-    QCoro::Task<qint64> runCount(cloud::QuerySpec querySpec) override { return m_inner->runCount(querySpec); }
-    QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
-    {
-        return m_inner->commit(std::move(writes), std::move(transactionId));
-    }
-    QCoro::Task<QString> beginTransaction() override { return m_inner->beginTransaction(); }
-    void rollback(const QString& transactionId) override { m_inner->rollback(transactionId); }
-    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
-                                               cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenDocument(path, context, std::move(onNext), std::move(onError));
-    }
-    cloud::ListenerRegistration listenQuery(cloud::QuerySpec querySpec, QObject* context,
-                                            cloud::QueryCallback onNext, cloud::ErrorCallback onError) override
-    {
-        return m_inner->listenQuery(querySpec, context, std::move(onNext), std::move(onError));
-    }
 
 private:
-    std::shared_ptr<cloud::Firestore> m_inner;
     std::chrono::milliseconds m_delay;
 };
 
