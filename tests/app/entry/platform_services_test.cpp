@@ -1,5 +1,6 @@
 // The app reaches the host's plug-ins when they are registered: links, the
 // picture picker; and the study tools read their values from the settings.
+#include "file_dialog_choice.h"
 #include "app_fixture.h"
 #include "temp_project.h"
 
@@ -102,8 +103,7 @@ TEST(PlatformServices, PicturesArePickedThroughTheFileSelectorPlugin)
                                                              dialog->reject();
                                                              return;
                                                          }
-                                                         dialog->selectFile(picture);
-                                                         static_cast<QDialog*>(dialog)->accept();   // QFileDialog's own checks the choice
+                                                         testing_support::acceptChoice(dialog, picture);
                                                      });
                                                  });
         velnor::LogCapture log;

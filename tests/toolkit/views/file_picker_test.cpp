@@ -1,4 +1,5 @@
 // Several pictures or PDF files chosen through the file selector plug-in.
+#include "file_dialog_choice.h"
 #include "utils/plugin_image_picker.h"
 
 #include "cloud/core/wait.h"
@@ -52,8 +53,7 @@ TEST(FilePicker, SeveralFilesOfOneKindThroughThePlugin)
                         dialog->reject();
                         return;
                     }
-                    dialog->selectFile(QStringLiteral("\"a.pdf\" \"b.pdf\""));
-                    static_cast<QDialog*>(dialog)->accept();
+                    testing_support::acceptChoice(dialog, QStringLiteral("\"a.pdf\" \"b.pdf\""));
                 });
             });
         if (c.choose) {

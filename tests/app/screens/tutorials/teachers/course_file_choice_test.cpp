@@ -1,4 +1,5 @@
 // One video or one PDF file chosen through the file selector plug-in.
+#include "file_dialog_choice.h"
 #include "utils/plugin_image_picker.h"
 
 #include "cloud/core/wait.h"
@@ -49,8 +50,7 @@ TEST(CourseFileChoice, OneFileOfEachKindThroughThePlugin)
                         dialog->reject();
                         return;
                     }
-                    dialog->selectFile(QString::fromLatin1(choose));
-                    static_cast<QDialog*>(dialog)->accept();
+                    testing_support::acceptChoice(dialog, QString::fromLatin1(choose));
                 });
             });
         const std::optional<QString> picked = cloud::blockingWait(toolkit::filePicker().pickFile(nullptr, c.kind));
