@@ -17,6 +17,7 @@
 #include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
 #include "utils/global_variables.h"
+#include "utils/utils.h"
 #include "widgets/post_icons.h"
 
 #include <QFile>
@@ -79,7 +80,7 @@ struct Publication {
                 const QByteArray bytes = file.readAll();
                 file.close();
                 // Each author's pictures in a folder of their own: deleting a post removes only those.
-                const QString folder = QStringLiteral("posts/") + feed_parts::signedInUid();
+                const QString folder = QStringLiteral("posts/") + signedInUidOrEmpty();
                 const QString address = co_await uploadCompressedImageToCdn(bytes, folder);
                 if (address.isEmpty()) {
                     velnor::logLine(QStringLiteral("Failed to upload image ") + QString::number(i));
@@ -138,7 +139,7 @@ Post EditionPostScreen::newPost(const QString& text, const QString& username, co
 {
     Post post;
     post.description = text;
-    post.uid = feed_parts::signedInUid();
+    post.uid = signedInUidOrEmpty();
     post.username = username;
     post.postId = cloud::uuidV1();
     post.datePublished = cloud::Timestamp::fromDateTime(toolkit::now());

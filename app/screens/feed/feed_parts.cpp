@@ -1,12 +1,10 @@
 #include "screens/feed/feed_parts.h"
 
 #include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/core/settings.h"
 #include "common/spawn.h"
 #include "toolkit/network_image.h"
 #include "toolkit/theme.h"
-#include "utils/utils.h"
 
 #include <QFrame>
 
@@ -35,11 +33,6 @@ QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query)
         result.failure = velnor::currentExceptionText();
     }
     co_return result;
-}
-
-QString signedInUid()
-{
-    return signedInUidOrEmpty();
 }
 
 QFrame* rule()

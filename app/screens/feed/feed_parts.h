@@ -24,9 +24,6 @@ struct PageRead {
 };
 QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query);
 
-// The signed-in user's uid; empty when nobody is signed in or there is no
-// auth service.
-QString signedInUid();
 
 // A one-pixel line in the theme's hint colour, above and below a sponsored card.
 QFrame* rule();

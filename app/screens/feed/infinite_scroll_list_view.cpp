@@ -9,6 +9,7 @@
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
+#include "utils/utils.h"
 #include "widgets/post_card.h"
 #include "widgets/post_card_list.h"
 
@@ -81,7 +82,7 @@ InfiniteScrollListView::InfiniteScrollListView(QString countryCode, QWidget* par
     m_list->setBuilder([this](int index) { return buildRow(index); });
     connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListView::refresh);
 
-    m_currentUserUID = feed_parts::signedInUid();
+    m_currentUserUID = signedInUidOrEmpty();
     // The first page loads once the subclass is complete.
     QPointer<InfiniteScrollListView> self(this);
     QMetaObject::invokeMethod(this, [self] {

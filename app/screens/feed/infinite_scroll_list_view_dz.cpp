@@ -22,6 +22,7 @@
 #include "toolkit/theme.h"
 #include "toolkit/visibility_detector.h"
 #include "utils/global_variables.h"
+#include "utils/utils.h"
 #include "widgets/ads/ad_container_banner_web.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
 #include "widgets/ads/post_ad_container.h"
@@ -179,7 +180,7 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     m_list->setBuilder([this](int index) { return buildRow(index); });
     connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListViewDZ::refresh);
 
-    m_currentUserUID = feed_parts::signedInUid();
+    m_currentUserUID = signedInUidOrEmpty();
     m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;
     readModeration();
     initTutorialList();
