@@ -135,6 +135,7 @@ QCoro::Task<QByteArray> fetch(QString link)
         request.url = url;
         request.timeout = std::chrono::milliseconds(60000);
         request.maxBodyBytes = cap;
+        request.followRedirects = true;
         velnor::http::Response answer;
         try {
             answer = co_await velnor::http::send(std::move(request));
@@ -146,8 +147,6 @@ QCoro::Task<QByteArray> fetch(QString link)
         if (answer.status != 200)
             fail(QStringLiteral("HTTP status ") + QString::number(answer.status));
         bytes = std::move(answer.body);
-        if (bytes.size() > cap)
-            fail(QStringLiteral("The file is larger than ") + QString::number(cap) + QStringLiteral(" bytes"));
     }
     if (!bytes.startsWith("%PDF-"))
         fail(QStringLiteral("The file is no PDF document"));
