@@ -24,6 +24,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 
@@ -131,8 +132,9 @@ QCoro::Task<> main(QWidget* rootWidget)
 {
     const QPointer<QWidget> root(rootWidget);
 
-    // 1. The engine binding: fonts, the first frame's dark theme, the pickers
-    //    of the plug-ins, and something to draw while the next steps wait.
+    // 1. The engine binding: the log file, fonts, the first frame's dark theme,
+    //    the pickers of the plug-ins, and something to draw while the next steps wait.
+    velnor::openLogFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs"));
     toolkit::loadFonts();
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     installPluginImagePicker();

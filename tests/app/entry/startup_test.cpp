@@ -27,6 +27,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -279,4 +280,54 @@ TEST(Startup, PushMessagesAreAbsentOnTheDesktop)
     EXPECT_THROW(cloud::blockingWait(PushClient::instance().getToken()), cloud::Error);
     EXPECT_EQ(cloud::blockingWait(PushClient::instance().requestPermission(true, true, true, false, false, false, false)),
               PushClient::AuthorizationStatus::Authorized);
+}
+
+// The program's lines also go to a log file in the user's data folder (a
+// program without a console loses standard output): the failure's own line is
+// there, the credentials that reach a line are not, and only the newest few
+// files stay.
+TEST(Startup, TheLogFileHoldsTheFailuresAndNoSecret)
+{
+    QTemporaryDir home;
+    const QByteArray previousHome = qgetenv("HOME");
+    qputenv("HOME", home.path().toUtf8());
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs");
+    {
+        Start start;
+        start.writeSettings(QStringLiteral("[backend]\nkind=cloud\n"));
+        start.run();
+        velnor::logLine(QStringLiteral("refresh failed: Authorization: Bearer ya29.a0AfB_byC-longaccesstoken_123"));
+        velnor::logLine(QStringLiteral(R"(answer {"idToken":"eyJhbGciOiJSUzI1NiJ9.eyJ1aWQiOiJhIn0.c2lnbmF0dXJl","refresh_token":"AMf-vBx9"})"));
+        velnor::logLine(QStringLiteral("GET /v1/accounts:lookup?key=AIzaSyDemoKey123&alt=json"));
+        velnor::logLine(QStringLiteral("sign in with password=hunter22 failed"));
+    }
+    EXPECT_EQ(velnor::logFilePath(), folder + QStringLiteral("/velnor.log"));
+    velnor::closeLogFile();
+    QFile file(folder + QStringLiteral("/velnor.log"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("Error initialising the cloud project: [core/invalid-settings]"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Authorization: Bearer <hidden>")));
+    for (const char* secret : {"ya29.a0AfB_byC", "eyJhbGci", "AMf-vBx9", "AIzaSyDemoKey123", "hunter22"})
+        EXPECT_FALSE(text.contains(QLatin1String(secret))) << secret;
+    EXPECT_EQ(QFile::permissions(file.fileName()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    // Ordinary lines pass unchanged, also those naming a password or a token.
+    for (const char* plain : {"[auth/wrong-password] The password is invalid or the user does not have a password.",
+                              "Error fetching user country: 'token' is missing", "keys: apiKey, projectId",
+                              "Error updating password: [auth/wrong-password] The password is invalid."})
+        EXPECT_EQ(velnor::redactSecrets(QString::fromUtf8(plain)), QString::fromUtf8(plain));
+
+    // Each start begins a new file; the older ones move aside, the newest three kept.
+    for (int run = 0; run < 4; ++run) {
+        ASSERT_TRUE(velnor::openLogFile(folder, 3));
+        velnor::logLine(QStringLiteral("run %1").arg(run));
+    }
+    velnor::closeLogFile();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name),
+              (QStringList{"velnor.1.log", "velnor.2.log", "velnor.log"}));
+    QFile newest(folder + QStringLiteral("/velnor.log"));
+    ASSERT_TRUE(newest.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(newest.readAll().endsWith("run 3\n"));
+    qputenv("HOME", previousHome);
 }
