@@ -17,7 +17,6 @@
 #include "widgets/ads/ad_container_side_bar_web.h"
 
 #include <QApplication>
-#include <algorithm>
 #include <QClipboard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,6 +24,8 @@
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
