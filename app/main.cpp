@@ -13,6 +13,7 @@
 #include "toolkit/fonts.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/navigator.h"
+#include "toolkit/file_dialogs.h"
 #include "utils/app_themes.h"
 #include "resources/session_data.h"
 #include "utils/global_variables.h"
@@ -139,6 +140,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     installPluginImagePicker();
     installPluginFilePicker();
+    toolkit::watchFileDialogs(&pageLanguage);
     const QPointer<toolkit::Navigator> nav = prepareRootView(root);
 
     // 2. The device language.
@@ -184,28 +186,34 @@ QCoro::Task<> main(QWidget* rootWidget)
     }
     velnor::logLine(describeCourses(globalTutorials));
 
-    // 8. The advertising manager's first queue, not awaited: reading the
-    //    manager creates it for the signed-in account.
-    try {
-        const std::shared_ptr<AdManager> manager = adManager();
-        velnor::spawn(manager->initialize());
-    } catch (...) {
-        velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
-    }
-    // 9. The queue again when step 8 has not filled it yet (the two may overlap).
-    try {
-        const std::shared_ptr<AdManager> manager = adManager();
-        co_await manager->loadNextAd();
-    } catch (...) {
-        velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
-    }
-    // 10. The video campaigns of the feed.
-    try {
-        const std::shared_ptr<AdManager> manager = adManager();
-        co_await manager->preloadAdsVideos();
-        velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
-    } catch (...) {
-        velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
+    // 8-10. Advertising belongs to a signed-in account: with nobody signed in
+    // one line says so and the three steps are skipped.
+    if (!cloud::auth()->currentUser()) {
+        velnor::logLine(QStringLiteral("Advertising not started: nobody is signed in."));
+    } else {
+        // 8. The advertising manager's first queue, not awaited: reading the
+        //    manager creates it for the signed-in account.
+        try {
+            const std::shared_ptr<AdManager> manager = adManager();
+            velnor::spawn(manager->initialize());
+        } catch (...) {
+            velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
+        }
+        // 9. The queue again when step 8 has not filled it yet (the two may overlap).
+        try {
+            const std::shared_ptr<AdManager> manager = adManager();
+            co_await manager->loadNextAd();
+        } catch (...) {
+            velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
+        }
+        // 10. The video campaigns of the feed.
+        try {
+            const std::shared_ptr<AdManager> manager = adManager();
+            co_await manager->preloadAdsVideos();
+            velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
+        } catch (...) {
+            velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
+        }
     }
     if (!root || !nav)
         co_return;

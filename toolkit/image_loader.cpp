@@ -56,6 +56,17 @@ Decoded decode(const QByteArray& bytes)
 
 } // namespace
 
+QString shippedPicturePath(const QUrl& address)
+{
+    if (!address.isValid() || address.scheme().toLower() != QLatin1String("qrc") || !address.host().isEmpty())
+        return QString();
+    const QString path = address.adjusted(QUrl::NormalizePathSegments).path();
+    if (!path.startsWith(QLatin1String(kShippedPicturesFolder)) || path.contains(QLatin1String("/..")))
+        return QString();
+    const QString resource = QLatin1Char(':') + path;
+    return QFileInfo(resource).isFile() ? resource : QString();
+}
+
 bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots)
 {
     if (!address.isValid())
@@ -63,6 +74,8 @@ bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots)
     const QString scheme = address.scheme().toLower();
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return !address.host().isEmpty();
+    if (scheme == QLatin1String("qrc"))
+        return !shippedPicturePath(address).isEmpty();
     if (scheme != QLatin1String("file") || !address.host().isEmpty())
         return false;
     const QFileInfo info(address.toLocalFile());
@@ -125,7 +138,10 @@ QCoro::Task<QImage> ImageLoader::load(QString address, std::function<bool()> wan
     };
 
     Decoded result;
-    if (url.isLocalFile()) {
+    if (const QString shipped = shippedPicturePath(url); !shipped.isEmpty()) {
+        QFile file(shipped);
+        result = file.open(QIODevice::ReadOnly) ? decode(file.readAll()) : Decoded{QImage(), file.errorString()};
+    } else if (url.isLocalFile()) {
         const QString path = url.toLocalFile();
         // (Futures are named: temporaries inside co_await expressions are not
         // reliable with this compiler.)

@@ -1,7 +1,7 @@
 #pragma once
 // Loading pictures for display: http(s) addresses through the program's request
-// path (common/http.h, with a size cap) and a bounded disk cache, and file URLs inside the allowed folders;
-// nothing else. Decoded pictures are also kept in a small memory cache.
+// path (common/http.h, with a size cap) and a bounded disk cache, file URLs inside the allowed folders,
+// and the pictures shipped inside the program; nothing else. Decoded pictures are also kept in a small memory cache.
 #include "toolkit/image_cache.h"
 
 #include <QCache>
@@ -33,10 +33,18 @@ public:
 // The size of the largest picture fetched unless the loader is told otherwise.
 inline constexpr qint64 kDefaultMaxPictureBytes = 20LL * 1024 * 1024;
 
-// Whether `address` may be loaded: an http or https address with a host, or a
-// file URL naming an existing file inside one of `allowedRoots` once "." and
-// ".." and symbolic links are resolved.
+// The resource folder of the pictures shipped inside the program; they are
+// addressed as "qrc:" followed by their path, for example the default avatar.
+inline constexpr char kShippedPicturesFolder[] = "/velnor/pictures/";
+
+// Whether `address` may be loaded: an http or https address with a host, a
+// "qrc:" address of a picture shipped in kShippedPicturesFolder, or a file URL
+// naming an existing file inside one of `allowedRoots` once "." and ".." and
+// symbolic links are resolved.
 bool isAllowedImageAddress(const QUrl& address, const QStringList& allowedRoots);
+// The resource path (":/...") of a shipped picture's address, or an empty
+// text when the address names none.
+QString shippedPicturePath(const QUrl& address);
 
 class ImageLoader {
 public:

@@ -178,8 +178,19 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine)
         required(d, QStringLiteral("verified"), T::Boolean);
         currentYear = required(d, QStringLiteral("year"), T::Integer).asInt();
         currentWilaya = required(d, QStringLiteral("wilaya"), T::Text).asText();
-        required(d, QStringLiteral("token"), T::Text);
-        required(d, QStringLiteral("credit"), T::Integer);
+        // Only looked at, after every value is set: an account that never
+        // used the narrow shell has no device token, and a first purchase
+        // makes the credit a real number. One line names what is missing.
+        QStringList missing;
+        const cloud::Value* token = d.find(QStringLiteral("token"));
+        if (!token || !token->isText())
+            missing << QStringLiteral("no device token ('token')");
+        const cloud::Value* credit = d.find(QStringLiteral("credit"));
+        if (!credit || !credit->isNumber())
+            missing << QStringLiteral("no credit ('credit')");
+        if (!missing.isEmpty() && !failureLine.isEmpty())
+            velnor::logLine(QStringLiteral("The user's document has ") + missing.join(QStringLiteral(" and "))
+                            + QLatin1Char('.'));
     } catch (...) {
         if (!failureLine.isEmpty())
             velnor::logLine(failureLine + velnor::currentExceptionText());

@@ -6,6 +6,8 @@
 #include "common/spawn.h"
 #include "resources/bunny_cdn_storage_service.h"
 
+#include <variant>
+
 namespace {
 
 QString signedInUid(const std::shared_ptr<cloud::Auth>& auth)
@@ -16,15 +18,19 @@ QString signedInUid(const std::shared_ptr<cloud::Auth>& auth)
     return user->uid;
 }
 
-// Puts the file at folder/<uid>[/<new time-based UUID>] and gives its download address.
-QCoro::Task<QString> putFileOfUser(std::shared_ptr<cloud::Auth> auth, std::shared_ptr<cloud::Storage> storage,
-                                   QString folder, QString file, bool unique)
+// Puts a local file (its path) or bytes at folder/<uid>[/<new time-based UUID>]
+// and gives the download address.
+QCoro::Task<QString> putOfUser(std::shared_ptr<cloud::Auth> auth, std::shared_ptr<cloud::Storage> storage,
+                               QString folder, std::variant<QString, QByteArray> content, bool unique)
 {
     QString path = folder + QLatin1Char('/') + signedInUid(auth);
     if (unique)
         path += QLatin1Char('/') + cloud::uuidV1();
     const cloud::StorageReference ref = storage->ref(path);
-    co_await ref.putFile(file);
+    if (const QString* file = std::get_if<QString>(&content))
+        co_await ref.putFile(*file);
+    else
+        co_await ref.putData(std::get<QByteArray>(content));
     const QString address = co_await ref.getDownloadURL();
     co_return address;
 }
@@ -55,12 +61,18 @@ StorageMethods::StorageMethods(std::shared_ptr<cloud::Auth> auth, std::shared_pt
 
 QCoro::Task<QString> StorageMethods::uploadImageToStorage(QString childName, QString file, bool isPost) const
 {
-    return putFileOfUser(m_auth, m_storage, std::move(childName), std::move(file), isPost);
+    return putOfUser(m_auth, m_storage, std::move(childName), std::move(file), isPost);
+}
+
+QCoro::Task<QString> StorageMethods::uploadImageBytesToStorage(QString childName, QByteArray picture,
+                                                               bool isPost) const
+{
+    return putOfUser(m_auth, m_storage, std::move(childName), std::move(picture), isPost);
 }
 
 QCoro::Task<QString> StorageMethods::uploadPDFToStorage(QString file) const
 {
-    return putFileOfUser(m_auth, m_storage, QStringLiteral("posts"), std::move(file), true);
+    return putOfUser(m_auth, m_storage, QStringLiteral("posts"), std::move(file), true);
 }
 
 QCoro::Task<QString> StorageMethods::uploadCompressedImageToStorage(QByteArray picture) const

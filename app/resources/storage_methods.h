@@ -22,6 +22,8 @@ public:
     // time-based UUID when isPost (without it, each upload replaces the user's
     // previous object). Failures, also nobody signed in, reach the caller.
     QCoro::Task<QString> uploadImageToStorage(QString childName, QString file, bool isPost) const;
+    // The same with the picture's bytes (already compressed by the caller).
+    QCoro::Task<QString> uploadImageBytesToStorage(QString childName, QByteArray picture, bool isPost) const;
     // The same at posts/<uid>/<new time-based UUID>.
     QCoro::Task<QString> uploadPDFToStorage(QString file) const;
     // Puts the bytes as they are at posts/<uid>/<unique time-based name>.jpg. A failure

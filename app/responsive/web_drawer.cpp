@@ -90,6 +90,8 @@ void WebDrawer::fill()
         auto* button = shell_parts::drawerEntry(entry.title, m_panel);
         const std::function<QWidget*()> make = entry.page;
         connect(button, &QPushButton::clicked, this, [this, make] {
+            // The page opens over the shell alone: coming back finds the drawer closed.
+            close();
             if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
                 nav->push(make());
         });

@@ -5,10 +5,12 @@
 #include "toolkit/image_picker.h"
 #include "toolkit/locale.h"
 #include "toolkit/snack_bar.h"
+#include "utils/global_variables.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
 #include <QFile>
+#include <QWidget>
 #include <QtConcurrent>
 
 QString signedInUidOrEmpty()
@@ -54,4 +56,22 @@ QCoro::Task<std::optional<QByteArray>> pickImage()
 QString getPhoneLanguage()
 {
     return toolkit::languageCode(toolkit::systemUiLanguages());
+}
+
+QLocale::Language pageLanguage(const QWidget* page)
+{
+    if (page && page->isRightToLeft())
+        return QLocale::Arabic;
+    if (currentCountry == QLatin1String("FR"))
+        return QLocale::French;
+    if (currentCountry == QLatin1String("DZ") || currentCountry == QLatin1String("MA"))
+        return QLocale::Arabic;
+    if (!currentCountry.isEmpty())
+        return QLocale::English;
+    const QString device = getPhoneLanguage();
+    if (device == QLatin1String("ar"))
+        return QLocale::Arabic;
+    if (device == QLatin1String("fr"))
+        return QLocale::French;
+    return QLocale::English;
 }

@@ -2,6 +2,7 @@
 // Small helpers that many screens share.
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <QLocale>
 #include <QString>
 #include <optional>
 
@@ -21,3 +22,9 @@ QCoro::Task<std::optional<QByteArray>> pickImage();
 // The language code of the first interface language the system reports for
 // the user ("ar", "fr", "en", ...), with retired codes in their current form.
 QString getPhoneLanguage();
+
+// The language of a page, for the texts that Qt draws itself (file dialogs):
+// Arabic for a right-to-left page; else the signed-in user's edition ("FR"
+// French, "DZ" and "MA" Arabic); before sign-in, the device language ("ar",
+// "fr"), English otherwise.
+QLocale::Language pageLanguage(const QWidget* page);

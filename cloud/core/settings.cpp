@@ -87,6 +87,10 @@ Settings Settings::fromFile(const QString& path)
     get("app/version", s.version);
     get("app/wideVersion", s.wideVersion);
 
+    for (QString* avatar : {&s.defaultAvatarUrl, &s.links.defaultPostAvatarUrl})
+        if (avatar->isEmpty())
+            *avatar = kShippedAvatarUrl;
+
     // A relative project folder is relative to the settings file.
     if (!s.projectDir.isEmpty() && QDir::isRelativePath(s.projectDir))
         s.projectDir = QFileInfo(path).absoluteDir().filePath(s.projectDir);

@@ -21,6 +21,8 @@
 //              defaultPostAvatarUrl howToUseVideoUrl
 //   [info]     contactAddress developerCredit donationAccount donationKey authorName
 //   [app]      defaultAvatarUrl version wideVersion
+//   (an unset or empty defaultAvatarUrl or defaultPostAvatarUrl is the
+//   picture shipped with the program, kShippedAvatarUrl)
 // Read by the screens that use them, through value("group/key"):
 //   [signup]   publicIpUrl (answers the device's IPv4 address as text)
 //              geoIpBase ("/json/<address>" is appended; answers {"country_name": ...})
@@ -40,6 +42,11 @@
 #include <QString>
 
 namespace cloud {
+
+// The picture shipped inside the program (toolkit/pictures) that stands in
+// for the two avatar settings when they are unset or empty, so that new
+// accounts and posts never carry a blank picture.
+inline const QString kShippedAvatarUrl = QStringLiteral("qrc:/velnor/pictures/default_avatar.png");
 
 struct CloudOptions {
     QString apiKey, appId, messagingSenderId, projectId, authDomain, storageBucket, measurementId;
@@ -64,7 +71,7 @@ struct LinkSettings {
     QString customerServiceChat; // the customer-service chat channel
     QString appStorePage;        // the program's page in the mobile app store
     QString linksPage;           // the program's page of links
-    QString defaultPostAvatarUrl;
+    QString defaultPostAvatarUrl = kShippedAvatarUrl;
     QString howToUseVideoUrl;
 };
 
@@ -86,7 +93,7 @@ struct Settings {
     QString pushSendHost = QStringLiteral("https://fcm.googleapis.com"); // the push service's send host
     LinkSettings links;
     InfoSettings info;
-    QString defaultAvatarUrl;
+    QString defaultAvatarUrl = kShippedAvatarUrl;
     QString version = QStringLiteral("1.0.95");     // the version the narrow shell asks about
     QString wideVersion = QStringLiteral("1.0.94"); // the version the wide shell asks about
 

@@ -44,6 +44,21 @@ TEST(Settings, DefaultsNeedNoFileAndHoldNoSecret)
     EXPECT_TRUE(s.info.donationKey.isEmpty());
     EXPECT_EQ(s.version, "1.0.95");
     EXPECT_EQ(s.wideVersion, "1.0.94");
+    EXPECT_EQ(s.defaultAvatarUrl, cloud::kShippedAvatarUrl);
+    EXPECT_EQ(s.links.defaultPostAvatarUrl, cloud::kShippedAvatarUrl);
+}
+
+TEST(Settings, EmptyAvatarSettingsAreTheShippedPicture)
+{
+    TempProject dir;
+    const QString ini = dir.path("velnor.ini");
+    QFile f(ini);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[app]\ndefaultAvatarUrl=\n[links]\ndefaultPostAvatarUrl=  \n");
+    f.close();
+    const cloud::Settings s = cloud::Settings::fromFile(ini);
+    EXPECT_EQ(s.defaultAvatarUrl, cloud::kShippedAvatarUrl);
+    EXPECT_EQ(s.links.defaultPostAvatarUrl, cloud::kShippedAvatarUrl);
 }
 
 TEST(Settings, ReadsTheFileNamedByTheEnvironment)

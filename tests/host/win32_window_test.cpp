@@ -6,6 +6,7 @@
 #include <winapi/trace.h>
 
 #include <QFile>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -229,6 +230,19 @@ TEST_F(Win32WindowTest, ActivationGivesTheChildTheFocus)
 
     SendMessageW(window.GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
     EXPECT_EQ(top->focusWidget(), child);
+
+    // A field inside the child that had the focus keeps it through every
+    // activation (a file dialog closing, the window shown): the keys go on
+    // reaching the field that shows the caret.
+    window.Show();
+    auto* field = new QLineEdit(child);
+    field->show();
+    field->setFocus();
+    ASSERT_EQ(top->focusWidget(), field);
+    for (const WPARAM state : {WPARAM(WA_INACTIVE), WPARAM(WA_ACTIVE)}) {
+        SendMessageW(window.GetHandle(), WM_ACTIVATE, state, 0);
+        EXPECT_EQ(top->focusWidget(), field);
+    }
 }
 
 TEST_F(Win32WindowTest, ADensityChangeMovesTheWindowToTheSuggestedRectangle)

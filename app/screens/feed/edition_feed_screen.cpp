@@ -80,7 +80,11 @@ FeedDrawer::FeedDrawer(QList<Entry> entries, QWidget* parent)
     for (const Entry& entry : entries) {
         auto* button = shell_parts::drawerEntry(entry.title, m_panel);
         const auto open = entry.open;
-        connect(button, &QPushButton::clicked, this, [this, open] { open(this); });
+        // The drawer closes first, so coming back from the page finds the feed.
+        connect(button, &QPushButton::clicked, this, [this, open] {
+            close();
+            open(this);
+        });
         column->addWidget(button);
     }
     column->addStretch(1);

@@ -186,6 +186,8 @@ EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString u
     , m_year(year)
 {
     setTitle(m_texts.title);
+    // Arabic composers read from the right: back arrow, buttons and lists included.
+    setRightToLeft(m_texts.rightToLeft);
     toolkit::usePageBackground(this);
     const toolkit::Theme& theme = toolkit::theme();
 

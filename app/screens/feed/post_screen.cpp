@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "cloud/core/uuid.h"
+#include "cloud/core/worker.h"
 #include "cloud/storage/storage.h"
 #include "common/log.h"
 #include "common/spawn.h"
@@ -18,11 +19,32 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+
+// The picture file read and re-encoded as JPEG (see encodeAsJpeg) on a worker
+// thread. Throws with the failure's text when it cannot be read or decoded.
+QCoro::Task<QByteArray> jpegOfPictureFile(QString path)
+{
+    // Named: a temporary inside the co_await expression is not reliable with this compiler.
+    auto encoding = cloud::onWorker([path] {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw std::runtime_error(
+                QString(QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()).toStdString());
+        return encodeAsJpeg(file.readAll());
+    });
+    QByteArray jpeg = co_await encoding;
+    co_return jpeg;
+}
+
+} // namespace
 
 struct DzPublication {
     // Everything the publication needs is copied in; the screen is only told
@@ -38,7 +60,11 @@ struct DzPublication {
             const StorageMethods storage;
             QStringList photoUrls;
             for (int i = 0; i < images.size(); ++i) {
-                photoUrls.append(co_await storage.uploadImageToStorage(QStringLiteral("posts"), images[i], true));
+                // Compressed as the other composers' pictures are: JPEG of
+                // quality 80 at the picture's own size, made off the UI thread.
+                QCoro::Task<QByteArray> encoding = jpegOfPictureFile(images[i]);
+                const QByteArray jpeg = co_await std::move(encoding);
+                photoUrls.append(co_await storage.uploadImageBytesToStorage(QStringLiteral("posts"), jpeg, true));
                 EditionPostScreen::markImageUploaded(screen, images, i);
             }
             const QStringList pdfUrls = co_await EditionPostScreen::uploadPdfs(screen.data(), pdfs);
@@ -105,6 +131,12 @@ QStringList PostScreen::subjects()
     };
 }
 
+QString PostScreen::tooLargeText(const QString& picture)
+{
+    return QStringLiteral("الصورة أكبر من %1 ميغابايت ولا يمكن نشرها: ").arg(kMaxPostPictureBytes / (1024 * 1024))
+           + QFileInfo(picture).fileName();
+}
+
 QString PostScreen::selectedSubject() const
 {
     return m_subject->currentText();
@@ -121,6 +153,14 @@ void PostScreen::publish()
         velnor::spawn(toolkit::showMessageDialog(this, QStringLiteral("خطأ"), QStringLiteral("يرجى كتابة نص قبل النشر."),
                                                  QStringLiteral("OK"), true));
         return;
+    }
+    // A picture over the pictures' size cap is refused before anything is uploaded.
+    for (const QString& image : m_images) {
+        if (QFileInfo(image).size() > kMaxPostPictureBytes) {
+            setPublishing(false);
+            toolkit::showSnackBar(this, tooLargeText(image));
+            return;
+        }
     }
     m_imageMarks = QList<bool>(m_images.size(), false);
     m_pdfMarks = QList<bool>(m_pdfs.size(), false);

@@ -1,7 +1,7 @@
 #pragma once
 // The composer of the Algerian edition, opened from the feed's posting prompt:
-// the shared form with a subject list. Publishing puts the pictures and PDF
-// files in the file store and writes the post with the author's photo, first
+// the shared form with a subject list. Publishing puts the pictures (as JPEG,
+// each at most kMaxPostPictureBytes before compression) and PDF files in the file store and writes the post with the author's photo, first
 // copied to the CDN when it is one of the file store's own download addresses
 // (any other address stays as it is).
 //
@@ -10,6 +10,7 @@
 // ends the publication with the failure's text; the form keeps what the user
 // entered.
 #include "screens/feed/edition_post_screen.h"
+#include "toolkit/image_loader.h"
 
 #include <QCoro/QCoroTask>
 
@@ -26,6 +27,12 @@ public:
     static QStringList subjects();
 
     void publish() override;
+
+    // The largest picture file a post takes (the size cap of pictures the
+    // program fetches); a larger one is refused before anything is uploaded,
+    // with tooLargeText naming it.
+    static constexpr qint64 kMaxPostPictureBytes = toolkit::kDefaultMaxPictureBytes;
+    static QString tooLargeText(const QString& picture);
 
     // Copies the author's photo from the file store to the CDN and records the
     // new address on users/{uid}; gives the address the post should carry.

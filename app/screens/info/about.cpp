@@ -22,12 +22,18 @@ About::About(QWidget* parent)
                QStringLiteral("By 2025, we aspire to expand the reach of our app beyond baccalaureate students in "
                               "Algeria, so that students of other levels and other countries can learn together in "
                               "the same community."));
+    // Without a contact address the reader is sent to the support team
+    // instead of an empty pair of brackets.
+    const QString contact = values.contactAddress.isEmpty()
+                                ? QStringLiteral("Please write to our technical support team through the means "
+                                                 "available on the platform")
+                                : QStringLiteral("Please write to us at [") + values.contactAddress + QLatin1Char(']');
     addSection(QStringLiteral("Contact Us"),
-               QString(QStringLiteral("If you have any questions, suggestions, or feedback, we would love to hear from "
-                                      "you. Please write to us at [")
-                       + values.contactAddress
-                       + QStringLiteral("] and we will get back to you as soon as possible.")));
-    addText(values.developerCredit, TextStyle::Headline);
-    addSpace(16);
+               QStringLiteral("If you have any questions, suggestions, or feedback, we would love to hear from you. ")
+                   + contact + QStringLiteral(" and we will get back to you as soon as possible."));
+    if (!values.developerCredit.isEmpty()) {
+        addText(values.developerCredit, TextStyle::Headline);
+        addSpace(16);
+    }
     addText(QStringLiteral("Last updated: 07 Jully 2023"), TextStyle::Headline);
 }

@@ -68,11 +68,14 @@ Privacy::Privacy(QWidget* parent)
                QStringLiteral("This Privacy Policy is effective as of July 7th, 2023. I reserve the right to update "
                               "or change it at any time. If I make any material changes to this Privacy Policy, I "
                               "will notify you either by email or by a notice in the app."));
+    const QString contact = values.contactAddress.isEmpty()
+                                ? QStringLiteral("please write to the technical support team through the means "
+                                                 "available on the app")
+                                : QStringLiteral("please send me an email at ") + values.contactAddress;
     addSection(QStringLiteral("Contact Information"),
-               QString(QStringLiteral("For any questions or concerns regarding the privacy policy, please send me an "
-                                      "email at ")
-                       + values.contactAddress
-                       + QStringLiteral(". I will strive to respond to your inquiries in a timely manner.")));
-    addText(values.authorName, TextStyle::TitleSmall);
+               QStringLiteral("For any questions or concerns regarding the privacy policy, ") + contact
+                   + QStringLiteral(". I will strive to respond to your inquiries in a timely manner."));
+    if (!values.authorName.isEmpty())
+        addText(values.authorName, TextStyle::TitleSmall);
     addText(QStringLiteral("Last updated: July 7th, 2023"), TextStyle::TitleSmall);
 }

@@ -11,11 +11,13 @@
 #include <file_selector/file_selector_service.h>
 #include <nimbel/services.h>
 
+#include <QBuffer>
 #include <QCoroSignal>
 #include <QDateTime>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -57,6 +59,19 @@ QCoro::Task<QString> askWithDialog(QWidget* parent, QString proposedName)
 }
 
 } // namespace
+
+QString pictureExtension(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const QByteArray format = QImageReader::imageFormat(&buffer).toLower();
+    if (format.isEmpty())
+        return QString();
+    if (format == "jpeg")
+        return QStringLiteral("jpg");
+    return QString::fromLatin1(format);
+}
 
 QCoro::Task<QByteArray> fetchPictureBytes(QString address)
 {
@@ -117,7 +132,12 @@ QCoro::Task<> ChatImageViewer::downloadImage()
         const QByteArray bytes = co_await fetchPictureBytes(address);
         if (!self)
             co_return;
-        const QString proposed = QStringLiteral("image_%1.jpg").arg(QDateTime::currentMSecsSinceEpoch());
+        // The name's extension says what the bytes are, so that the saved file opens.
+        const QString extension = pictureExtension(bytes);
+        if (extension.isEmpty())
+            throw std::runtime_error("The data is not a picture");
+        const QString proposed =
+            QStringLiteral("image_%1.%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(extension);
         SaveLocationChooser ask = chooser() ? chooser() : SaveLocationChooser(askWithDialog);
         const QString path = co_await ask(window(), proposed);
         if (path.isEmpty())

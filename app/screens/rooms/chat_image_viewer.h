@@ -1,6 +1,7 @@
 #pragma once
 // Pictures full page in a zoomable gallery, one page per picture, opening at
-// the first one, with a download button that saves the shown picture where the user chooses.
+// the first one, with a download button that saves the shown picture where the user chooses,
+// under a name whose extension follows the picture's bytes.
 // Only http(s) addresses and files of the local project are fetched; the
 // bytes go straight to the chosen file (written atomically), with no
 // temporary file in between.
@@ -47,3 +48,7 @@ private:
 // otherwise "Failed to load image."), or a file URL inside the allowed
 // folders. Throws std::runtime_error with the failure's text.
 QCoro::Task<QByteArray> fetchPictureBytes(QString address);
+
+// The file name extension of a picture's bytes, by their content ("jpg",
+// "png", "gif", "webp", ...), or an empty text when they are no picture.
+QString pictureExtension(const QByteArray& bytes);

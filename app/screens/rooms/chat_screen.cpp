@@ -25,6 +25,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPage = 15;
@@ -53,6 +55,20 @@ QToolButton* iconButton(const QString& name, const QString& glyph, QWidget* pare
     return b;
 }
 
+// Opens `menu` under `anchor`, towards the inside of the page, and kept
+// within the window so that no item is cut off at its edge.
+void popupInsideWindow(QMenu* menu, QWidget* anchor)
+{
+    const QSize size = menu->sizeHint();
+    const QWidget* window = anchor->window();
+    const QRect area(window->mapToGlobal(QPoint(0, 0)), window->size());
+    const int x = anchor->isRightToLeft() ? 0 : anchor->width() - size.width();
+    QPoint at = anchor->mapToGlobal(QPoint(x, anchor->height()));
+    at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+    at.setY(std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    menu->popup(at);
+}
+
 } // namespace
 
 ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, QWidget* parent)
@@ -64,17 +80,18 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     , m_isOwner(m_room.ownerUid == m_uid)
 {
     setObjectName(QStringLiteral("ChatScreen"));
+    setRightToLeft(isArabicEdition(m_countryCode));
     setTitle(m_room.title);
     // A room's title is typed by its owner: shown as text, never as markup.
     if (auto* title = appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle")))
         title->setTextFormat(Qt::PlainText);
     if (m_isOwner) {
         m_menu = iconButton(QStringLiteral("ownerMenu"), QStringLiteral("⋮"), this);
-        auto* menu = new QMenu(m_menu);
-        menu->addAction(QStringLiteral("Join Requests"), this, &ChatScreen::navigateToJoinRequests);
-        menu->addAction(QStringLiteral("Members"), this, &ChatScreen::navigateToMembersScreen);
-        m_menu->setMenu(menu);
-        m_menu->setPopupMode(QToolButton::InstantPopup);
+        m_ownerMenu = new QMenu(m_menu);
+        m_ownerMenu->setObjectName(QStringLiteral("ownerMenuItems"));
+        m_ownerMenu->addAction(QStringLiteral("Join Requests"), this, &ChatScreen::navigateToJoinRequests);
+        m_ownerMenu->addAction(QStringLiteral("Members"), this, &ChatScreen::navigateToMembersScreen);
+        connect(m_menu, &QToolButton::clicked, this, [this] { popupInsideWindow(m_ownerMenu, m_menu); });
         appBar()->addAction(m_menu);
     }
 
@@ -107,7 +124,10 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     } catch (const cloud::Error&) {
     }
     if (ads) {
-        m_sideBarSlot->layout()->addWidget(new AdContainerSideBARWeb(QStringLiteral("sidebar"), ads));
+        m_sideBar = new AdContainerSideBARWeb(QStringLiteral("sidebar"), ads);
+        // The column takes its room only once its picture shows.
+        connect(m_sideBar, &AdContainer::adShown, this, &ChatScreen::placeAds);
+        m_sideBarSlot->layout()->addWidget(m_sideBar);
         m_bannerSlot->layout()->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), ads));
     }
 
@@ -207,8 +227,10 @@ void ChatScreen::loadMore()
 void ChatScreen::placeAds()
 {
     const bool wide = width() >= 600;
+    // Without a side-bar picture to show the column takes no room (it stays
+    // shown, so that it still chooses its campaign).
     m_sideBarSlot->setVisible(wide);
-    m_sideBarSlot->setFixedWidth(wide ? width() / 4 : 0);
+    m_sideBarSlot->setFixedWidth(wide && m_sideBar && m_sideBar->isShowingAd() ? width() / 4 : 0);
     m_bannerSlot->setVisible(!wide && m_countryCode == QLatin1String("DZ"));
 }
 
@@ -262,23 +284,28 @@ void ChatScreen::cancelReply()
 
 void ChatScreen::pressSend()
 {
+    // One send at a time: what it sends stays in the input until its outcome is
+    // known, so a second press cannot send the same text twice.
+    if (m_sending > 0)
+        return;
     const QString text = m_input->toPlainText();
     if (text.trimmed().isEmpty() && m_picture.isEmpty())
         return;
-    // The send takes what it sends at once; a second press sends only what is new.
-    const QString picture = m_picture;
-    const std::optional<Message> repliedTo = m_repliedTo;
-    m_input->clear();
-    m_picture.clear();
-    m_repliedTo.reset();
-    refreshInput();
-    velnor::spawn(sendMessageWithImage(text, picture, repliedTo));
+    velnor::spawn(sendMessageWithImage(text, m_picture, m_repliedTo));
+}
+
+void ChatScreen::showSending(bool on)
+{
+    m_input->setReadOnly(on);
+    m_send->setEnabled(!on);
+    m_attach->setEnabled(!on);
 }
 
 QCoro::Task<> ChatScreen::sendMessageWithImage(QString text, QString picture, std::optional<Message> repliedTo)
 {
     QPointer<ChatScreen> self(this);
     ++m_sending;
+    showSending(true);
     OutgoingMessage outgoing;
     outgoing.text = text;
     outgoing.picturePath = picture;
@@ -294,17 +321,16 @@ QCoro::Task<> ChatScreen::sendMessageWithImage(QString text, QString picture, st
     if (!self)
         co_return;
     --m_sending;
-    if (!failed)
+    showSending(false);
+    if (failed) {
+        // The text, the picture and the reply are still there to send again.
+        roomSnack(this, QStringLiteral("Failed to send message"));
         co_return;
-    // Everything the send took goes back, without losing what was typed since.
-    const QString now = m_input->toPlainText();
-    m_input->setPlainText(now.isEmpty() ? text : text + QLatin1Char('\n') + now);
-    if (m_picture.isEmpty())
-        m_picture = picture;
-    if (!m_repliedTo)
-        m_repliedTo = repliedTo;
+    }
+    m_input->clear();
+    m_picture.clear();
+    m_repliedTo.reset();
     refreshInput();
-    roomSnack(this, QStringLiteral("Failed to send message"));
 }
 
 void ChatScreen::showMessageOptions(const Message& message)

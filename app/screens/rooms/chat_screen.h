@@ -12,8 +12,10 @@
 #include <QCoro/QCoroTask>
 #include <QPointer>
 
+class AdContainerSideBARWeb;
 class MessageListView;
 class QLabel;
+class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 #include "screens/rooms/room_widgets.h"
@@ -29,6 +31,8 @@ public:
     QPlainTextEdit* input() const { return m_input; }
     QToolButton* sendButton() const { return m_send; }
     QToolButton* menuButton() const { return m_menu; }
+    // The owner's menu that the menu button opens (null for other members).
+    QMenu* ownerMenu() const { return m_ownerMenu; }
     // Where the advertising side bar (wide windows) and banner (narrow "DZ") go.
     QWidget* sideBarSlot() const { return m_sideBarSlot; }
     QWidget* bannerSlot() const { return m_bannerSlot; }
@@ -41,6 +45,8 @@ public:
     void startReply(const Message& message);
     void cancelReply();
     // The send button: starts a send of what is typed and chosen (not awaited).
+    // The input keeps it, read-only, until the send has succeeded (then it is
+    // emptied) or failed (then it can be sent again); one send at a time.
     void pressSend();
     // The sheet of one message.
     void showMessageOptions(const Message& message);
@@ -59,6 +65,7 @@ private:
     void applyPage(const cloud::QuerySnapshot& page);
     void refreshInput();
     void placeAds();
+    void showSending(bool on);
     QCoro::Task<> sendMessageWithImage(QString text, QString picture, std::optional<Message> repliedTo);
     QCoro::Task<> selectImage();
     QCoro::Task<> reportMessage(Message message);
@@ -77,6 +84,7 @@ private:
 
     MessageListView* m_list;
     QWidget* m_sideBarSlot;
+    AdContainerSideBARWeb* m_sideBar = nullptr;
     QWidget* m_bannerSlot;
     QWidget* m_replyBanner;
     QLabel* m_replyName;
@@ -85,6 +93,7 @@ private:
     QToolButton* m_send;
     QToolButton* m_attach;
     QToolButton* m_menu = nullptr;
+    QMenu* m_ownerMenu = nullptr;
     QWidget* m_thumbBox;
     QLabel* m_thumb;
     QPointer<RoomSheet> m_sheet;

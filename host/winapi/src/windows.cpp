@@ -345,10 +345,14 @@ BOOL WINAPI ShowWindow(HWND handle, int command)
         window->style &= ~DWORD(WS_VISIBLE);
         break;
     default:
-        if (widget->isWindow())
+        if (widget->isWindow()) {
             widget->showNormal();
-        else
+            // As on Windows, showing a top-level window activates it: the keys
+            // typed from then on reach its focused field, window manager or not.
+            widget->activateWindow();
+        } else {
             widget->show();
+        }
         window->style |= WS_VISIBLE;
         break;
     }
@@ -431,7 +435,15 @@ HWND WINAPI SetFocus(HWND handle)
         SetLastError(ERROR_INVALID_WINDOW_HANDLE);
         return nullptr;
     }
-    window->widget->setFocus(Qt::OtherFocusReason);
+    // On Windows the window receives the keyboard and hands the keys to its
+    // own focused part; here that part is a widget inside it, which keeps the
+    // focus (the field that shows the caret goes on receiving what is typed).
+    QWidget* widget = window->widget;
+    QWidget* inner = widget->focusWidget();
+    if (inner && inner != widget && widget->isAncestorOf(inner) && inner->isVisible() && inner->isEnabled())
+        inner->setFocus(Qt::OtherFocusReason);
+    else
+        widget->setFocus(Qt::OtherFocusReason);
     return previous;
 }
 

@@ -176,12 +176,13 @@ TEST_F(LoginScreenTest, SuccessReplacesEveryRouteWithTheShellAndLoadsTheUser)
     EXPECT_EQ(cloud::auth()->currentUser()->uid, uid);
 
     // The user's document is loaded while the shell shows; the sign-up format
-    // has no device token, which the strict reading reports after every value.
+    // has no device token, which one line reports after every value is set.
     ASSERT_TRUE(waitUntil([] { return currentYear == 12; }));
     EXPECT_EQ(userid(), uid);
     EXPECT_EQ(currentCountry, QStringLiteral("DZ"));
     EXPECT_EQ(currentWilaya, QStringLiteral("16- الجزائر"));
-    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("Error fetching user country: ")); }));
+    ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("The user's document has no device token")); }));
+    EXPECT_FALSE(log.contains(QStringLiteral("Error fetching user country: ")));
     settle();
     EXPECT_TRUE(page.isNull()) << "the login page is released";
     EXPECT_TRUE(toolkit::snackBarHistory().isEmpty());

@@ -141,8 +141,7 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
          false,
          false,
          {"Phone language: ", pushFailure, "No user is currently signed in.", "No user is signed in", "[]",
-          QStringLiteral("Error").repeated(28) + ": " + noUser, QStringLiteral("ERROR").repeated(25) + noUser,
-          "Main preload error: " + noUser},
+          "Advertising not started: nobody is signed in."},
          "Priority tutorials count",
          MyApp::Home::SignedOut},
         {"signed in, users document missing",
@@ -180,6 +179,8 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         EXPECT_TRUE(log.lines().contains(adsFailure)) << "the ads client's failure is reported, start-up goes on";
         EXPECT_FALSE(log.contains(c.absent));
         EXPECT_FALSE(log.contains(QStringLiteral("Error fetching user data")));
+        // A missing sign-in is said once, not as a failure of every advertising step.
+        EXPECT_FALSE(log.contains(noUser));
 
         auto* myApp = start.top<MyApp>();
         ASSERT_NE(myApp, nullptr) << "the root view is the only route";

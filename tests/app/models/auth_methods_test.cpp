@@ -212,4 +212,13 @@ TEST(AuthMethodsDefaults, UseTheDefaultAppAndItsAvatarSetting)
     EXPECT_EQ(me.country, "MA");
     cloud::blockingWait(methods.signOut());
     EXPECT_FALSE(cloud::auth()->currentUser());
+
+    // Without the setting the new account gets the avatar shipped with the program.
+    TempProject unset;
+    unset.makeDefaultApp(cloud::Settings());
+    AuthMethods plain;
+    ASSERT_EQ(cloud::blockingWait(plain.signUpUser("FR", "fr@example.com", 12, "", "secret1", "", "", false,
+                                                   "étudiant terminale", "Lea", "France")),
+              "success");
+    EXPECT_EQ(cloud::blockingWait(plain.getUserDetails()).photoUrl, cloud::kShippedAvatarUrl);
 }

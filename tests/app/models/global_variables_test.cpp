@@ -69,10 +69,11 @@ TEST_F(SessionTest, VariantsFillTheValuesAsTheirRulesSay)
         {"strict, complete", {}, true, 12, "16- الجزائر", {}},
         {"strict, no year stops before the province", {{"year", gone}}, true, 0, QString(),
          "Error fetching user country: "},
-        {"strict, no token still sets everything", {{"token", gone}}, true, 12, "16- الجزائر",
-         "Error fetching user country: "},
-        {"strict, real credit still sets everything", {{"credit", 12.5}}, true, 12, "16- الجزائر",
-         "Error fetching user country: "},
+        {"strict, no token still sets everything and says only that", {{"token", gone}}, true, 12, "16- الجزائر",
+         "The user's document has no device token ('token')."},
+        {"strict, no token and no credit: one line for both", {{"token", gone}, {"credit", gone}}, true, 12,
+         "16- الجزائر", "The user's document has no device token ('token') and no credit ('credit')."},
+        {"strict, real credit is no failure", {{"credit", 12.5}}, true, 12, "16- الجزائر", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,7 +88,7 @@ TEST_F(SessionTest, VariantsFillTheValuesAsTheirRulesSay)
         if (c.logged.isEmpty())
             EXPECT_TRUE(log.lines().isEmpty()) << log.joined().toStdString();
         else
-            EXPECT_TRUE(log.contains(c.logged)) << log.joined().toStdString();
+            EXPECT_EQ(log.lines().filter(c.logged).size(), 1) << log.joined().toStdString();
         if (c.wilaya.isEmpty())
             continue;
         EXPECT_EQ(currentUsername, "Amina");

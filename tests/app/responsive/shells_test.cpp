@@ -125,14 +125,16 @@ TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
         wide->drawer()->close();
     }
 
-    // An entry pushes its page; the drawer is still open when the page is closed.
+    // An entry closes the drawer and pushes its page: coming back finds the shell.
     currentCountry = QStringLiteral("DZ");
     wide->menuButton()->click();
     wide->drawer()->entries().first()->click();
     EXPECT_NE(topAs<About>(), nullptr);
     nav->pop();
     settle();
-    EXPECT_TRUE(wide->drawer()->isOpen());
+    EXPECT_FALSE(wide->drawer()->isOpen());
+    wide->menuButton()->click();
     wide->drawer()->entries().last()->click();
     EXPECT_NE(topAs<Support>(), nullptr);
+    EXPECT_FALSE(wide->drawer()->isOpen());
 }

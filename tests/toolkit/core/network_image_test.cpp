@@ -1,5 +1,6 @@
 #include "http_test_server.h"
 
+#include "cloud/core/settings.h"
 #include "common/network.h"
 #include "toolkit/clock.h"
 #include "toolkit/image_cache.h"
@@ -95,6 +96,12 @@ TEST(ImageAddress, OnlyWebAddressesAndFilesInsideTheAllowedFoldersLoad)
         {QUrl::fromLocalFile(dir.filePath("project-evil/b.png")).toString(), false},
         {QUrl::fromLocalFile(dir.filePath("outside/secret.png")).toString(), false},
         {"file://otherhost" + root + "/storage/a.png", false},
+        // Pictures shipped inside the program, and nothing else of its resources.
+        {"qrc:/velnor/pictures/default_avatar.png", true},
+        {"qrc:/velnor/pictures/missing.png", false},
+        {"qrc:/velnor/pictures/../../fonts/rubik/rubik-latin-400-normal.woff", false},
+        {"qrc:/fonts/rubik/rubik-latin-400-normal.woff", false},
+        {"qrc://host/velnor/pictures/default_avatar.png", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.address.toStdString());
@@ -195,6 +202,17 @@ TEST_F(ImageLoaderFixture, FilesLoadOnlyFromAllowedFolders)
     auto [refused, text] = loadNow(loader, QUrl::fromLocalFile(dir.filePath("elsewhere/blue.png")).toString());
     EXPECT_TRUE(refused.isNull());
     EXPECT_TRUE(text.contains("cannot be loaded")) << text.toStdString();
+}
+
+TEST_F(ImageLoaderFixture, TheShippedAvatarLoadsWithoutNetworkOrFolders)
+{
+    // The default of both avatar settings: an unset setting still shows a face.
+    for (const QString& address : {cloud::Settings().defaultAvatarUrl, cloud::Settings().links.defaultPostAvatarUrl}) {
+        auto [image, error] = loadNow(loader, address);
+        ASSERT_FALSE(image.isNull()) << address.toStdString() << ": " << error.toStdString();
+        EXPECT_GE(image.width(), 96);
+        EXPECT_EQ(image.width(), image.height());
+    }
 }
 
 TEST_F(ImageLoaderFixture, WidgetShowsTheLatestAddressOnly)

@@ -1,5 +1,5 @@
 // The room chat: sending per edition (picture first, one transaction, then
-// the notifications), failures that store nothing and give the input back,
+// the notifications), failures that store nothing and keep the input,
 // deleting messages and the room's last message, the live list and links.
 #include "rooms_support.h"
 
@@ -9,6 +9,7 @@
 #include "resources/bunny_cdn_storage_service.h"
 
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -225,7 +226,7 @@ TEST_F(ChatTest, ReportsKeepTheMessageAndTheRoomNumber)
     EXPECT_EQ(reports[0].value("status"), cloud::Value("pending"));
 }
 
-TEST_F(ChatTest, ScreenGivesTheInputBackWhenASendFails)
+TEST_F(ChatTest, TheInputKeepsWhatIsSentUntilTheSendSucceedsOrFails)
 {
     const StudyRoom room = makeRoom("FR");
     auto* chat = new ChatScreen(room, "FR", "Me");
@@ -246,17 +247,32 @@ TEST_F(ChatTest, ScreenGivesTheInputBackWhenASendFails)
     chat->input()->setPlainText("my answer");
     cloud::blockingWait(cloud::firestore()->doc(roomPath("FR")).del());
     chat->sendButton()->click();
-    // Taken at once: the field is free for the next message.
-    EXPECT_TRUE(chat->input()->toPlainText().isEmpty());
-    EXPECT_FALSE(chat->replying());
-    chat->input()->setPlainText("typed meanwhile");
+    // While the send runs the text stays, and a second press sends nothing more.
+    EXPECT_EQ(chat->sending(), 1);
+    EXPECT_EQ(chat->input()->toPlainText(), "my answer");
+    EXPECT_TRUE(chat->input()->isReadOnly());
+    chat->pressSend();
+    EXPECT_EQ(chat->sending(), 1);
     ASSERT_TRUE(WaitFor([&] { return chat->sending() == 0; }));
-    EXPECT_EQ(chat->input()->toPlainText(), "my answer\ntyped meanwhile");
+    // Failed: everything is still there to send again.
+    EXPECT_EQ(chat->input()->toPlainText(), "my answer");
+    EXPECT_FALSE(chat->input()->isReadOnly());
     EXPECT_TRUE(chat->replying());
     EXPECT_FALSE(chat->selectedPicture().isEmpty());
     EXPECT_TRUE(toolkit::snackBarHistory().contains("Failed to send message"));
     EXPECT_TRUE(log.contains("Error sending message: "));
     EXPECT_TRUE(messages("FR").isEmpty());
+
+    // The room back: the same press succeeds, and only then is the input emptied.
+    makeRoom("FR");
+    chat->sendButton()->click();
+    EXPECT_EQ(chat->input()->toPlainText(), "my answer");
+    ASSERT_TRUE(WaitFor([&] { return chat->sending() == 0; }));
+    EXPECT_TRUE(chat->input()->toPlainText().isEmpty());
+    EXPECT_FALSE(chat->replying());
+    EXPECT_TRUE(chat->selectedPicture().isEmpty());
+    ASSERT_EQ(messages("FR").size(), 1);
+    EXPECT_EQ(messages("FR")[0].value("content"), cloud::Value("my answer"));
 }
 
 TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
@@ -377,4 +393,46 @@ TEST(ChatLinks, LinkRuleAndLinkSplitting)
     EXPECT_TRUE(parts[1].link);
     EXPECT_EQ(parts[1].text, "WWW.a.org");
     EXPECT_FALSE(parts[2].link); // a room number stays plain text
+}
+
+TEST_F(ChatTest, LayoutFollowsTheEditionAndTheOwnersMenuStaysInTheWindow)
+{
+    // No side-bar campaign in the project: the side column takes no room.
+    window->resize(1280, 720);
+    for (const QString code : {"DZ", "MA", "FR"}) {
+        SCOPED_TRACE(code.toStdString());
+        setDoc(roomPath(code), roomData(kRoom, me, {me, "a"}, {}, {}));
+        auto* chat = new ChatScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(roomPath(code)).get())),
+                                    code, "Me");
+        nav->push(chat);
+        settle();
+        EXPECT_EQ(chat->isRightToLeft(), code != "FR");
+        EXPECT_TRUE(chat->sideBarSlot()->isVisible());
+        EXPECT_EQ(chat->sideBarSlot()->width(), 0);
+        EXPECT_EQ(chat->messageList()->width(), chat->width());
+        nav->pop();
+        settle();
+    }
+
+    // A narrow window: the menu opens towards the inside, whole.
+    window->resize(480, 700);
+    for (const QString code : {"FR", "DZ"}) {
+        SCOPED_TRACE(code.toStdString());
+        auto* chat = new ChatScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(roomPath(code)).get())),
+                                    code, "Me");
+        nav->push(chat);
+        settle();
+        ASSERT_NE(chat->menuButton(), nullptr);
+        chat->menuButton()->click();
+        settle();
+        QMenu* menu = chat->ownerMenu();
+        ASSERT_TRUE(menu->isVisible());
+        const QRect inWindow(window->mapToGlobal(QPoint(0, 0)), window->size());
+        EXPECT_TRUE(inWindow.contains(menu->geometry()))
+            << menu->geometry().x() << "," << menu->geometry().width() << " in " << inWindow.x() << ","
+            << inWindow.width();
+        menu->close();
+        nav->pop();
+        settle();
+    }
 }

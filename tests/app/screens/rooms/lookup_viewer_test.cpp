@@ -11,6 +11,7 @@
 #include "toolkit/image_loader.h"
 #include "toolkit/zoomable_gallery.h"
 
+#include <QBuffer>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -199,7 +200,7 @@ TEST_F(ViewerTest, SaveCancelAndNotFound)
     // Saved: the bytes are in the chosen file.
     answer = scratch.filePath("saved.jpg");
     cloud::blockingWait(viewer->downloadImage());
-    EXPECT_TRUE(proposed.startsWith("image_") && proposed.endsWith(".jpg"));
+    EXPECT_TRUE(proposed.startsWith("image_") && proposed.endsWith(".png")) << proposed.toStdString();
     QFile saved(answer);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly)) << toolkit::snackBarHistory().join("|").toStdString();
     EXPECT_EQ(saved.readAll(), picture);
@@ -244,3 +245,53 @@ TEST_F(ViewerTest, SaveCancelAndNotFound)
     EXPECT_EQ(two->appBar()->title(), "Image 2/2");
 }
 
+TEST_F(ViewerTest, TheProposedNameFollowsTheBytes)
+{
+    auto encoded = [](const char* format) {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::blue);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, format);
+        return bytes;
+    };
+    struct Case {
+        const char* path;
+        QByteArray bytes;
+        QString extension; // empty: refused
+    };
+    // Names on the server say nothing: only the bytes count.
+    const std::vector<Case> cases = {
+        {"/a.jpg", encoded("PNG"), ".png"},
+        {"/b.png", encoded("JPEG"), ".jpg"},
+        {"/c.jpg", encoded("BMP"), ".bmp"},
+        {"/d.jpg", QByteArray("<html>not a picture</html>"), QString()},
+    };
+    HttpTestServer server([&](const HttpTestServer::Request& r) {
+        for (const Case& c : cases)
+            if (r.path == c.path)
+                return HttpTestServer::Reply{200, c.bytes};
+        return HttpTestServer::Reply{404, "no"};
+    });
+    QString proposed;
+    ChatImageViewer::setSaveLocationChooser([&](QWidget*, QString name) -> QCoro::Task<QString> {
+        proposed = name;
+        co_return QString();
+    });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        proposed.clear();
+        toolkit::clearSnackBarHistory();
+        auto* viewer = new ChatImageViewer({server.url(c.path)}, 0);
+        nav->push(viewer);
+        settle();
+        cloud::blockingWait(viewer->downloadImage());
+        if (c.extension.isEmpty()) {
+            EXPECT_TRUE(proposed.isEmpty());
+            EXPECT_EQ(toolkit::snackBarHistory().value(0), "Download failed: The data is not a picture");
+        } else {
+            EXPECT_TRUE(proposed.startsWith("image_") && proposed.endsWith(c.extension)) << proposed.toStdString();
+        }
+    }
+}

@@ -90,4 +90,23 @@ TEST_F(RoomScreenshots, Pages)
     nav->push(chat);
     WaitFor([&] { return chat->messageList()->bubbles().size() == 2; });
     save("05_chat_fr");
+
+    // The Arabic chat of its owner: right to left, no empty side column while
+    // no side-bar campaign shows.
+    setDoc("study_rooms/1735689600005", roomData(1735689600005, me, {me, "owner"}, {}, {}, "مراجعة الفيزياء"));
+    const StudyRoom arabic
+        = StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc("study_rooms/1735689600005").get()));
+    OutgoingMessage question;
+    question.text = "من حل التمرين الثالث؟";
+    cloud::blockingWait(StudyRoomService(cloud::firestore(), "owner", "DZ").sendMessage(arabic, question, "أمينة"));
+    OutgoingMessage answer;
+    answer.text = "أنا، سأرسل الحل بعد قليل";
+    cloud::blockingWait(StudyRoomService(cloud::firestore(), me, "DZ").sendMessage(arabic, answer, "Me"));
+    auto* chatAr = new ChatScreen(arabic, "DZ", "Me");
+    nav->push(chatAr);
+    ASSERT_TRUE(WaitFor([&] { return chatAr->messageList()->bubbles().size() == 2; }));
+    EXPECT_TRUE(chatAr->isRightToLeft());
+    EXPECT_EQ(chatAr->sideBarSlot()->width(), 0);
+    EXPECT_NE(chatAr->menuButton(), nullptr);
+    save("06_chat_dz");
 }

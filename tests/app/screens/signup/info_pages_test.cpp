@@ -78,3 +78,21 @@ TEST_F(InfoPages, HelpHasATitleAndNoContent)
     EXPECT_EQ(help.appBar()->title(), QStringLiteral("Help Center"));
     EXPECT_TRUE(help.texts().isEmpty());
 }
+
+TEST_F(InfoPages, UnsetValuesLeaveNoEmptyBracketsOrLines)
+{
+    useSettings({});
+    About about;
+    const QStringList aboutTexts = about.texts();
+    EXPECT_FALSE(anyContains(aboutTexts, QStringLiteral("[]")));
+    EXPECT_TRUE(anyContains(aboutTexts, QStringLiteral("Please write to our technical support team")));
+    EXPECT_FALSE(aboutTexts.contains(QString()));
+    EXPECT_EQ(aboutTexts.last(), QStringLiteral("Last updated: 07 Jully 2023"));
+
+    Privacy privacy;
+    const QStringList privacyTexts = privacy.texts();
+    EXPECT_FALSE(anyContains(privacyTexts, QStringLiteral("email at .")));
+    EXPECT_FALSE(privacyTexts.contains(QString()));
+    ASSERT_GE(privacyTexts.size(), 2);
+    EXPECT_TRUE(privacyTexts.at(privacyTexts.size() - 2).startsWith(QStringLiteral("For any questions")));
+}

@@ -5,6 +5,7 @@
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "cloud/storage/storage.h"
+#include "common/log.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "screens/feed/post_screen.h"
 #include "toolkit/dialogs.h"
@@ -13,7 +14,9 @@
 #include "utils/global_variables.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -187,4 +190,51 @@ TEST_F(DzComposerTest, FailedUploadKeepsTheForm)
         nav->pop();
         settle();
     }
+}
+
+// Pictures reach the file store as JPEG at their own size, as the other
+// composers' pictures do; a picture over the size cap stops the publication
+// before anything, the author's photo included, is uploaded.
+TEST_F(DzComposerTest, PicturesAreStoredAsJpegAndAnOversizedOneIsRefusedFirst)
+{
+    QImage picture(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            picture.setPixel(x, y, qRgb((x * 7) % 256, (y * 13) % 256, (x * y) % 256));
+    const QString small = scratch.filePath(QStringLiteral("board.png"));
+    ASSERT_TRUE(picture.save(small, "PNG"));
+    const QString huge = scratch.filePath(QStringLiteral("huge.png"));
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(PostScreen::kMaxPostPictureBytes + 1));
+    }
+
+    PostScreen* screen = open();
+    picker.pictures = {small, huge};
+    screen->pickImages();
+    settle();
+    velnor::LogCapture log;
+    screen->textField()->setPlainText(QStringLiteral("صورة"));
+    screen->publishButton()->click();
+    settle();
+    EXPECT_EQ(toolkit::snackBarHistory().value(0), PostScreen::tooLargeText(huge));
+    EXPECT_TRUE(PostScreen::tooLargeText(huge).contains(QStringLiteral("huge.png")));
+    EXPECT_FALSE(screen->isPublishing());
+    EXPECT_EQ(screen->pickedImages(), QStringList({small, huge}));
+    EXPECT_TRUE(log.lines().isEmpty()) << "not even the photo step ran: " << log.joined().toStdString();
+    EXPECT_FALSE(QDir(project.path(QStringLiteral("storage/posts"))).exists());
+    EXPECT_TRUE(storedPosts().isEmpty());
+
+    picker.pictures = {small};
+    screen->pickImages();
+    settle();
+    ASSERT_TRUE(publish(screen, QStringLiteral("صورة")));
+    const QList<cloud::ValueMap> posts = storedPosts();
+    ASSERT_EQ(posts.size(), 1);
+    const QStringList photos = posts.first().value(QStringLiteral("photosUrl")).toStringList();
+    ASSERT_EQ(photos.size(), 1);
+    const QByteArray stored = cloud::blockingWait(cloud::storage()->refFromURL(photos[0]).getData());
+    EXPECT_TRUE(stored.startsWith("\xFF\xD8\xFF")) << "JPEG bytes";
+    EXPECT_EQ(QImage::fromData(stored).size(), picture.size());
 }

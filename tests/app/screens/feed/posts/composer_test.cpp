@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QToolButton>
 
 using posts_test::PostsFixture;
 
@@ -123,7 +124,8 @@ TEST_F(ComposerTest, WritesThePostOfItsEdition)
         EXPECT_EQ(p.value("year").toInt(), 11);
         EXPECT_EQ(p.value("material").toString(), QStringLiteral("اختيار غير ممكن"));
         EXPECT_EQ(p.value("spec").toString(), QString());
-        EXPECT_EQ(p.value("profileImage").toString(), cloud::settings().links.defaultPostAvatarUrl);
+        // The setting is unset here: the picture shipped with the program stands in.
+        EXPECT_EQ(p.value("profileImage").toString(), cloud::kShippedAvatarUrl);
         const QStringList photos = p.value("photosUrl").toStringList();
         ASSERT_EQ(photos.size(), 2);
         EXPECT_TRUE(bunnyCDNStorageService().isCdnAddress(photos[0])) << photos[0].toStdString();
@@ -220,4 +222,22 @@ TEST(JpegEncoding, TransparencyTurnsWhiteAndPhotosStandUpright)
     QImage plainRead;
     plainRead.loadFromData(encodeAsJpeg(tagged));
     EXPECT_EQ(plainRead.size(), QSize(20, 40)) << "the output carries no tag that would turn it again";
+}
+
+TEST_F(ComposerTest, TheBackArrowStandsOnTheEditionsLeadingSide)
+{
+    nav->push(new QWidget); // the feed below: the composer can be left
+    for (const QString edition : {"MA", "FR"}) {
+        SCOPED_TRACE(edition.toStdString());
+        EditionPostScreen* screen = open(edition);
+        QToolButton* back = screen->appBar()->backButton();
+        ASSERT_TRUE(back->isVisible());
+        const int middle = screen->appBar()->width() / 2;
+        if (edition == "MA")
+            EXPECT_GT(back->geometry().center().x(), middle) << "Arabic: on the right";
+        else
+            EXPECT_LT(back->geometry().center().x(), middle);
+        nav->pop();
+        settle();
+    }
 }

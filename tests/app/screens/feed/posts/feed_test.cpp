@@ -7,6 +7,7 @@
 #include "screens/feed/feed_screen_fr.h"
 #include "screens/feed/feed_screen_ma.h"
 #include "screens/feed/infinite_scroll_list_view.h"
+#include "screens/info/about.h"
 #include "screens/feed/post_screen_ma.h"
 #include "screens/notifications/notifications_screen.h"
 #include "toolkit/lazy_list_view.h"
@@ -225,6 +226,15 @@ TEST_F(FeedTest, BellAndAddButtonOpenTheirPages)
     settle();
     ASSERT_EQ(feed->drawer()->entries().size(), 5);
     EXPECT_EQ(feed->drawer()->entries()[4]->text(), QStringLiteral("طريقة استخدام التطبيق"));
+
+    // A drawer entry closes the drawer: coming back from its page finds the feed.
+    feed->drawer()->open();
+    feed->drawer()->entries()[0]->click();
+    settle();
+    EXPECT_NE(topAs<About>(), nullptr);
+    nav->pop();
+    settle();
+    EXPECT_FALSE(feed->drawer()->isVisible());
 }
 
 TEST_F(FeedTest, FrenchFeedLogsItsMissingBannerOnce)

@@ -4,6 +4,7 @@
 #include "screens/comments/comment_screen.h"
 #include "screens/pdf/pdf_viewer_screen.h"
 #include "toolkit/dialogs.h"
+#include "toolkit/network_image.h"
 #include "toolkit/page_view.h"
 #include "toolkit/zoomable_gallery.h"
 #include "cloud/app.h"
@@ -162,6 +163,11 @@ TEST_F(PostCardTest, AMapLackingKeysDrawsEmptyValues)
     EXPECT_EQ(labelText(card, "username"), QString());
     EXPECT_EQ(labelText(card, "roleLine"), QString()) << "a missing speciality is an empty line, not \"null\"";
     EXPECT_EQ(card->findChild<QWidget*>("postText"), nullptr);
+    // No picture and no avatar setting: the avatar shipped with the program shows.
+    auto* avatar = card->findChild<toolkit::NetworkImage*>(QStringLiteral("avatar"));
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_TRUE(WaitFor([avatar] { return avatar->state() != toolkit::NetworkImage::State::Loading; }));
+    EXPECT_EQ(avatar->state(), toolkit::NetworkImage::State::Loaded) << avatar->address().toStdString();
 }
 
 TEST_F(PostCardTest, PagerCountsPhotosAndOpensTheViewerOnTheShownOne)
