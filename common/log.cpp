@@ -41,10 +41,13 @@ bool startLogFileLocked()
         if (QFile::exists(dir.filePath(logFileName(i))))
             QFile::rename(dir.filePath(logFileName(i)), dir.filePath(logFileName(i + 1)));
     }
+    // Made owner-only as it is created, so that no other account can open it
+    // before its permissions are set; an older file left in place is narrowed too.
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     auto file = std::make_unique<QFile>(dir.filePath(logFileName(0)));
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+    if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate, ownerOnly))
         return false;
-    file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file->setPermissions(ownerOnly);
     g_file.file = std::move(file);
     return true;
 }
