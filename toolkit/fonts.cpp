@@ -19,6 +19,8 @@ namespace {
 
 // The system's Arabic font (Debian: fonts-noto-core).
 const QString kSystemArabicFamily = QStringLiteral("Noto Sans Arabic");
+// The system's colour emoji and symbols (Debian: fonts-noto-color-emoji).
+const QString kSystemEmojiFamily = QStringLiteral("Noto Color Emoji");
 
 struct Loaded {
     bool done = false;
@@ -92,7 +94,7 @@ bool loadFonts()
         families[0] = QFontInfo(font).family();
         if (!state.arabic.isEmpty())
             families << state.arabic;
-        families << kSystemArabicFamily;
+        families << kSystemArabicFamily << kSystemEmojiFamily;
         font.setFamilies(families);
         QApplication::setFont(font);
     }
@@ -116,7 +118,7 @@ QStringList rubikFamilies()
         families << rubikFamily();
     if (!rubikArabicFamily().isEmpty())
         families << rubikArabicFamily();
-    families << kSystemArabicFamily;
+    families << kSystemArabicFamily << kSystemEmojiFamily;
     return families;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The typeface the program ships: Rubik, Latin and Arabic, weights 400, 500 and
 // 700 (toolkit/fonts/rubik, SIL Open Font License). Arabic text falls back to
-// Rubik's Arabic letters, then to the system's Noto Arabic font.
+// Rubik's Arabic letters, then to the system's Noto Arabic font; emoji and
+// symbols to the system's colour emoji font (Noto Color Emoji).
 #include <QFont>
 #include <QString>
 #include <QStringList>
@@ -18,7 +19,8 @@ bool loadFonts();
 QString rubikFamily();
 QString rubikArabicFamily();
 
-// Rubik's families in fallback order: Latin, Arabic, then the system's Arabic font.
+// Rubik's families in fallback order: Latin, Arabic, then the system's Arabic
+// font and its colour emoji font.
 QStringList rubikFamilies();
 
 // Rubik at a size in logical pixels.

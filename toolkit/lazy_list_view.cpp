@@ -2,11 +2,15 @@
 
 #include "toolkit/progress_indicator.h"
 
+#include <QApplication>
+#include <QChildEvent>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace toolkit {
 
@@ -304,7 +308,7 @@ void LazyListView::relayout()
             if (!row)
                 continue;
             row->setParent(viewport());
-            row->installEventFilter(this);
+            watchRow(row);
             m_rows[i] = row;
             Q_EMIT rowBuilt(i, row);
         }
@@ -371,11 +375,97 @@ void LazyListView::scrollContentsBy(int, int)
         relayout();
 }
 
+void LazyListView::watchRow(QObject* object)
+{
+    object->installEventFilter(this);
+    for (QObject* child : object->children())
+        if (child->isWidgetType())
+            watchRow(child);
+}
+
 bool LazyListView::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::LayoutRequest && !m_inLayout)
-        scheduleLayout();
+    const bool row = watched->isWidgetType() && static_cast<QWidget*>(watched)->parentWidget() == viewport();
+    switch (event->type()) {
+    case QEvent::LayoutRequest:
+        if (row && !m_inLayout)
+            scheduleLayout();
+        break;
+    case QEvent::ChildAdded:
+        if (QObject* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+            watchRow(child);
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseMove:
+    case QEvent::MouseButtonRelease:
+        if (watched->isWidgetType() && pullMouse(static_cast<QMouseEvent*>(event), static_cast<QWidget*>(watched)))
+            return true;
+        break;
+    default:
+        break;
+    }
     return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+bool LazyListView::pullMouse(QMouseEvent* event, QWidget* target)
+{
+    if (m_cancelling)
+        return false;   // the pressed widget's cancelling release goes through
+    const QPointF pos = event->globalPosition();
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // An ignored press comes up through the parents: the first one counts.
+        if (event->button() != Qt::LeftButton || (m_pressed && pos == m_pressPos))
+            return false;
+        m_pressed = m_refreshEnabled && scrollOffset() == 0;
+        m_pulling = false;
+        m_pressPos = pos;
+        m_pressTarget = target;
+        if (m_pressed && target == viewport())
+            return true;   // nothing under the press takes it: the pull owns it
+        return false;
+    case QEvent::MouseMove: {
+        if (!m_pressed)
+            return false;
+        if (!(event->buttons() & Qt::LeftButton)) {
+            // The release went elsewhere (a pager took the drag): no pull is under way.
+            m_pressed = false;
+            m_pulling = false;
+            setPull(0);
+            return false;
+        }
+        const QPointF d = pos - m_pressPos;
+        if (!m_pulling) {
+            if (m_pressTarget != viewport()
+                && (d.y() < QApplication::startDragDistance() || std::abs(d.x()) > d.y()))
+                return false;
+            m_pulling = true;
+            if (m_pressTarget && m_pressTarget != viewport()) {
+                // The pressed widget keeps no pressed state and sees no click.
+                m_cancelling = true;
+                QMouseEvent cancel(QEvent::MouseButtonRelease, QPointF(-100000, -100000), QPointF(-100000, -100000),
+                                   Qt::LeftButton, Qt::NoButton, event->modifiers());
+                QApplication::sendEvent(m_pressTarget, &cancel);
+                m_cancelling = false;
+            }
+        }
+        setPull(d.y() > 0 ? int(d.y()) / 2 : 0);
+        return true;
+    }
+    case QEvent::MouseButtonRelease: {
+        if (!m_pressed || event->button() != Qt::LeftButton)
+            return false;
+        m_pressed = false;
+        if (!std::exchange(m_pulling, false)) {
+            // A press on the bare viewport that never moved.
+            return target == viewport();
+        }
+        finishPull();
+        return true;
+    }
+    default:
+        return false;
+    }
 }
 
 void LazyListView::setPull(int pixels)
@@ -431,34 +521,11 @@ void LazyListView::wheelEvent(QWheelEvent* event)
 bool LazyListView::viewportEvent(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* e = static_cast<QMouseEvent*>(event);
-        if (e->button() == Qt::LeftButton && m_refreshEnabled && scrollOffset() == 0) {
-            m_pressed = true;
-            m_pressPos = e->position().toPoint();
-            return true;
-        }
-        break;
-    }
+    case QEvent::MouseButtonPress:
     case QEvent::MouseMove:
-        if (m_pressed && !(static_cast<QMouseEvent*>(event)->buttons() & Qt::LeftButton)) {
-            // The release went elsewhere (a pager took the drag): no pull is under way.
-            m_pressed = false;
-            setPull(0);
-            break;
-        }
-        if (m_pressed) {
-            const int dy = static_cast<QMouseEvent*>(event)->position().toPoint().y() - m_pressPos.y();
-            setPull(dy > 0 ? dy / 2 : 0);
-            return true;
-        }
-        break;
     case QEvent::MouseButtonRelease:
-        if (m_pressed) {
-            m_pressed = false;
-            finishPull();
+        if (pullMouse(static_cast<QMouseEvent*>(event), viewport()))
             return true;
-        }
         break;
     default:
         break;

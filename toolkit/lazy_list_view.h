@@ -12,10 +12,16 @@
 // Pull to refresh: dragging the list down with the mouse, or turning the wheel
 // up, while it is at its top, by more than pullThreshold() pixels emits
 // refreshRequested(); an indicator follows the pull and closes when it ends.
+// The drag may start on a row and on anything in it (a picture, a button): a
+// press there still goes to that widget, and once the mouse moves down past the
+// drag distance the pull takes over and the widget gets a release far outside
+// itself, so it keeps no pressed state and sees no click.
 #include <QAbstractScrollArea>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
+
+class QMouseEvent;
 #include <functional>
 #include <map>
 #include <vector>
@@ -101,6 +107,10 @@ private:
     void updateScrollRange();
     void setPull(int pixels);
     void finishPull();
+    // A press, move or release on the viewport or anything in it, `target` the
+    // widget it went to; true when the pull takes the event.
+    bool pullMouse(QMouseEvent* event, QWidget* target);
+    void watchRow(QObject* object);
     int indexAt(int y) const;
     int contentHeight() const;
 
@@ -128,7 +138,10 @@ private:
     int m_pullThreshold = 80;
     int m_pull = 0;
     bool m_pressed = false;
-    QPoint m_pressPos;
+    bool m_pulling = false;      // the press turned into a pull
+    bool m_cancelling = false;   // the pressed widget is being sent its cancelling release
+    QPointF m_pressPos;          // global
+    QPointer<QWidget> m_pressTarget;
     QTimer m_wheelPullEnd;
     CircularProgressIndicator* m_indicator = nullptr;
 };

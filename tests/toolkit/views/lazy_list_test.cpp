@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 using toolkit::LazyListView;
 
@@ -218,6 +222,88 @@ TEST_F(ListFixture, ScrollingReportsTheEndAndPullingRefreshes)
     wheel(list.viewport(), QPoint(0, -120));
     ASSERT_EQ(scrolled.count(), 1);
     EXPECT_EQ(scrolled.first().at(0).toInt(), scrolled.first().at(1).toInt());
+}
+
+namespace {
+
+// A picture that takes presses and taps, as a post's photo does.
+class TappablePicture : public QLabel {
+public:
+    int taps = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (rect().contains(event->position().toPoint()))
+            ++taps;
+        event->accept();
+    }
+};
+
+} // namespace
+
+// A drag down from the top refreshes wherever it starts: on a plain row, on a
+// button or on a picture that takes presses; the widget pressed sees no click.
+// A short drag, or one sideways, leaves the press to the widget.
+TEST_F(ListFixture, DraggingDownFromAnyRowRefreshes)
+{
+    enum class Row { Label, Button, Picture };
+    const struct {
+        const char* name;
+        Row row;
+    } cases[] = {{"label", Row::Label}, {"button", Row::Button}, {"picture", Row::Picture}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<QPushButton> button;
+        QPointer<TappablePicture> picture;
+        list.setBuilder([&, kind = c.row](int i) -> QWidget* {
+            if (i != 0 || kind == Row::Label)
+                return makeRow(i, 100);
+            QWidget* w = nullptr;
+            if (kind == Row::Button)
+                w = button = new QPushButton(QStringLiteral("open"));
+            else
+                w = picture = new TappablePicture;
+            w->setFixedHeight(100);
+            return w;
+        });
+        list.setScrollOffset(0);
+        list.layoutNow();
+        QSignalSpy refresh(&list, &LazyListView::refreshRequested);
+        std::unique_ptr<QSignalSpy> clicked;
+        if (button)
+            clicked = std::make_unique<QSignalSpy>(button.data(), &QPushButton::clicked);
+        QWidget* under = list.viewport()->childAt(50, 30);
+        ASSERT_NE(under, nullptr);
+
+        // Far enough down: the indicator shows during the drag, one refresh at the end.
+        QTest::mousePress(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(list.viewport(), QPoint(50, 30)));
+        for (int dy = 20; dy <= 240; dy += 20)
+            QTest::mouseMove(under, under->mapFrom(list.viewport(), QPoint(50, 30 + dy)));
+        EXPECT_GE(list.pullDistance(), list.pullThreshold());
+        EXPECT_TRUE(list.findChild<QWidget*>("pullIndicator")->isVisible());
+        QTest::mouseRelease(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(list.viewport(), QPoint(50, 270)));
+        EXPECT_EQ(refresh.count(), 1);
+        EXPECT_EQ(list.pullDistance(), 0);
+        if (button) {
+            EXPECT_EQ(clicked->count(), 0);
+            EXPECT_FALSE(button->isDown());
+        }
+        if (picture) {
+            EXPECT_EQ(picture->taps, 0);
+        }
+
+        // A tap stays the widget's own.
+        QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(list.viewport(), QPoint(50, 30)));
+        EXPECT_EQ(refresh.count(), 1);
+        if (button) {
+            EXPECT_EQ(clicked->count(), 1);
+        }
+        if (picture) {
+            EXPECT_EQ(picture->taps, 1);
+        }
+    }
 }
 
 TEST_F(ListFixture, PagersInRowsLeaveTheVerticalWheelToTheList)
