@@ -1,5 +1,9 @@
 #include "toolkit/navigator.h"
 
+#include "toolkit/scaffold.h"
+
+#include <QAbstractButton>
+#include <QApplication>
 #include <QCoro/QCoroSignal>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,6 +44,73 @@ protected:
     }
 };
 
+constexpr const char* kBackButtonProperty = "toolkitBackButton";
+
+bool isBackKey(const QKeyEvent* key)
+{
+    if (key->isAutoRepeat())
+        return false;
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Escape:
+        return mods == Qt::NoModifier;
+    case Qt::Key_Left:
+        return mods == Qt::AltModifier;
+    case Qt::Key_Back:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The navigator that the desktop's back in `widget` acts on: the nearest one
+// holding it, else the last shown one of its window.
+Navigator* navigatorForBack(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* nav = qobject_cast<Navigator*>(w))
+            return nav;
+    QWidget* window = widget->window();
+    const auto& list = allNavigators();
+    for (auto it = list.crbegin(); it != list.crend(); ++it)
+        if (*it && (*it)->window() == window && (*it)->isVisible())
+            return it->data();
+    return nullptr;
+}
+
+// Sees the desktop's back keys and the mouse's back button before any widget
+// of a navigator's window does, so that no page or field can swallow them.
+class DesktopBackFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::KeyPress && type != QEvent::MouseButtonPress)
+            return false;
+        if (!watched->isWidgetType())
+            return false;
+        if (type == QEvent::KeyPress ? !isBackKey(static_cast<QKeyEvent*>(event))
+                                     : static_cast<QMouseEvent*>(event)->button() != Qt::BackButton)
+            return false;
+        if (QApplication::activePopupWidget())
+            return false; // a menu or a combo box's list closes itself
+        Navigator* nav = navigatorForBack(static_cast<QWidget*>(watched));
+        return nav && nav->desktopBack();
+    }
+};
+
+void watchDesktopBack()
+{
+    static QPointer<DesktopBackFilter> filter;
+    if (filter || !qobject_cast<QApplication*>(QCoreApplication::instance()))
+        return;
+    filter = new DesktopBackFilter(QCoreApplication::instance());
+    QCoreApplication::instance()->installEventFilter(filter);
+}
+
 QCoro::Task<QVariant> awaitResult(QPointer<RouteResult> result)
 {
     if (!result)
@@ -59,6 +130,7 @@ Navigator::Navigator(QWidget* parent)
     m_pages->setStackingMode(QStackedLayout::StackOne);
     setFocusPolicy(Qt::StrongFocus);
     allNavigators().append(this);
+    watchDesktopBack();
 }
 
 Navigator::~Navigator()
@@ -204,6 +276,36 @@ bool Navigator::maybePop()
     return pop();
 }
 
+bool Navigator::desktopBack()
+{
+    if (m_routes.isEmpty())
+        return false;
+    const Route& t = m_routes.last();
+    if (t.overlay) {
+        maybePop();
+        return true;
+    }
+    if (m_routes.size() <= 1 || !t.widget)
+        return false;
+    QWidget* page = t.widget;
+    const auto buttons = page->findChildren<QAbstractButton*>();
+    for (QAbstractButton* b : buttons) {
+        if (b->property(kBackButtonProperty).toBool() && b->isVisibleTo(page)) {
+            if (b->isEnabled())
+                b->click();
+            return true;
+        }
+    }
+    maybePop();
+    return true;
+}
+
+void Navigator::markBackButton(QAbstractButton* button)
+{
+    if (button)
+        button->setProperty(kBackButtonProperty, true);
+}
+
 void Navigator::removeRouteAt(int index, const QVariant& result)
 {
     Route r = m_routes.takeAt(index);
@@ -237,16 +339,35 @@ void Navigator::finishRoute(Route route, const QVariant& result)
 
 void Navigator::showTop()
 {
-    // The topmost page is the visible one; overlays above it stay visible.
+    // The topmost page is the visible one. The overlays above it are drawn over
+    // it in route order; those below it are covered (hidden, so that they take
+    // no input) and come back as they were when the pages above them go.
+    int topPageIndex = -1;
     for (int i = int(m_routes.size()) - 1; i >= 0; --i) {
         if (!m_routes[i].overlay && m_routes[i].widget) {
             m_pages->setCurrentWidget(m_routes[i].widget);
+            topPageIndex = i;
             break;
         }
     }
-    for (const Route& r : m_routes)
-        if (r.overlay && r.barrier)
+    for (int i = 0; i < m_routes.size(); ++i) {
+        const Route& r = m_routes[i];
+        if (!r.overlay || !r.barrier)
+            continue;
+        if (i > topPageIndex) {
+            r.barrier->setGeometry(rect());
+            r.barrier->show();
             r.barrier->raise();
+        } else {
+            r.barrier->hide();
+        }
+    }
+    // The keys go to the top route: the focus moves into it unless it is there.
+    if (QWidget* t = top(); t && t->isVisible()) {
+        QWidget* focus = window()->focusWidget();
+        if (!focus || (focus != t && !t->isAncestorOf(focus)))
+            t->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 QWidget* Navigator::top() const

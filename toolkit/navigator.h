@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 
+class QAbstractButton;
 class QStackedLayout;
 
 namespace toolkit {
@@ -55,6 +56,18 @@ public:
     // dismissed stays.
     bool maybePop();
     bool canPop() const { return m_routes.size() > 1; }
+
+    // The desktop's back (Escape, Alt+Left, the mouse's back button, the Back
+    // key), wherever the focus or the pointer is in the navigator's window: an
+    // overlay goes as maybePop() allows; a page goes as its way back would (its
+    // marked back button when shown, which is then clicked, even if disabled it
+    // keeps the page; else its app bar's arrow, i.e. maybePop()). The first
+    // route never goes. True when the back was taken by the top route (also
+    // when a non-dismissible overlay stays).
+    bool desktopBack();
+    // Marks `button` as the way back of the page holding it, for pages whose
+    // app bar has its own back button in place of the automatic arrow.
+    static void markBackButton(QAbstractButton* button);
     int depth() const { return int(m_routes.size()); }
 
     QWidget* top() const;          // the top route's widget

@@ -4,10 +4,15 @@
 #include "toolkit/snack_bar.h"
 
 #include <QCoro/QCoroTask>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -251,5 +256,218 @@ TEST(NavigatorLifetime, CallersAwaitingRoutesResumeWhenTheNavigatorGoesAway)
         EXPECT_TRUE(shown.isNull()) << "the route's widget went before the caller resumed";
         EXPECT_TRUE(result.isNull() || result == QVariant(false));
         QCoro::waitFor(running);
+    }
+}
+
+namespace {
+
+// A route that counts the left presses and the K keys it takes.
+class Probe : public QLabel {
+public:
+    explicit Probe(const QString& name, QSize fixed = {})
+        : QLabel(name)
+    {
+        setObjectName(name);
+        setFocusPolicy(Qt::StrongFocus);
+        setAutoFillBackground(true);
+        if (fixed.isValid())
+            setFixedSize(fixed);
+    }
+    int presses = 0;
+    int keys = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        presses += e->button() == Qt::LeftButton;
+        e->accept();
+    }
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        keys += e->key() == Qt::Key_K;
+        e->accept();
+    }
+};
+
+// Runs one step of a sequence: "page:a", "overlay:d", "fixed:f" (an overlay
+// that cannot be dismissed), "pop", or one of the desktop's backs "escape",
+// "alt+left", "mouse-back", given to the window as the user gives them.
+void step(Navigator& nav, const QString& op)
+{
+    QWindow* window = nav.window()->windowHandle();
+    const QPoint centre = nav.rect().center();
+    const QString arg = op.section(':', 1);
+    if (op.startsWith("page:"))
+        nav.push(new Probe(arg));
+    else if (op.startsWith("overlay:"))
+        nav.pushOverlay(new Probe(arg, {160, 100}), true);
+    else if (op.startsWith("fixed:"))
+        nav.pushOverlay(new Probe(arg, {160, 100}), false);
+    else if (op == "pop")
+        nav.pop();
+    else if (op == "escape")
+        QTest::keyClick(window, Qt::Key_Escape);
+    else if (op == "alt+left")
+        QTest::keyClick(window, Qt::Key_Left, Qt::AltModifier);
+    else if (op == "mouse-back")
+        QTest::mouseClick(window, Qt::BackButton, {}, centre);
+    else
+        ADD_FAILURE() << "unknown step " << op.toStdString();
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST(NavigatorStacking, TheTopRouteIsDrawnOnTopAndTakesInput)
+{
+    struct Case {
+        const char* steps;
+        const char* top;          // the route on top afterwards
+        const char* stack;        // every route, bottom first
+    };
+    const Case cases[] = {
+        {"page:a", "a", "home a"},
+        {"overlay:d", "d", "home d"},
+        {"overlay:d page:a", "a", "home d a"},
+        {"overlay:d page:a pop", "d", "home d"},
+        {"overlay:d page:a overlay:e", "e", "home d a e"},
+        {"overlay:d page:a overlay:e pop pop", "d", "home d"},
+        {"page:a overlay:d page:b page:c pop pop", "d", "home a d"},
+        {"overlay:d overlay:e page:a pop pop", "d", "home d"},
+        // The desktop's back on each kind of top route.
+        {"page:a escape", "home", "home"},
+        {"page:a alt+left", "home", "home"},
+        {"page:a mouse-back", "home", "home"},
+        {"overlay:d escape", "home", "home"},
+        {"overlay:d mouse-back", "home", "home"},
+        {"overlay:d page:a escape", "d", "home d"},
+        {"overlay:d page:a alt+left escape", "home", "home"},
+        {"fixed:f escape alt+left mouse-back", "f", "home f"},
+        {"fixed:f page:a escape", "f", "home f"},
+        {"escape alt+left mouse-back", "home", "home"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.steps);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* nav = new Navigator(&window);
+        layout->addWidget(nav);
+        window.resize(480, 360);
+        nav->push(new Probe("home"));
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        for (const QString& op : QString::fromLatin1(c.steps).split(' '))
+            step(*nav, op);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        EXPECT_EQ(names(*nav).join(' '), QString::fromLatin1(c.stack));
+        auto* top = static_cast<Probe*>(nav->top());
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->objectName(), QString::fromLatin1(c.top));
+        EXPECT_TRUE(top->isVisible());
+
+        // Drawn on top: what lies under the centre of the window is the top route.
+        const QPoint centre = nav->rect().center();
+        QWidget* under = window.childAt(nav->mapTo(&window, centre));
+        EXPECT_TRUE(under == top || top->isAncestorOf(under))
+            << "under the pointer: " << (under ? under->objectName().toStdString() : "nothing");
+        // Every other route is covered or hidden.
+        for (QWidget* w : nav->routes()) {
+            if (w != top && nav->topPage() != w) {
+                EXPECT_FALSE(w->isVisible()) << w->objectName().toStdString() << " shows";
+            }
+        }
+
+        // The click and the keys of the window reach the top route only.
+        QList<Probe*> probes;
+        for (QWidget* w : nav->routes())
+            probes << static_cast<Probe*>(w);
+        QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, nav->mapTo(&window, centre));
+        QTest::keyClick(window.windowHandle(), Qt::Key_K);
+        for (Probe* p : probes) {
+            EXPECT_EQ(p->presses, p == top ? 1 : 0) << p->objectName().toStdString();
+            EXPECT_EQ(p->keys, p == top ? 1 : 0) << p->objectName().toStdString();
+        }
+    }
+}
+
+TEST(NavigatorStacking, AnOverlayUncoveredByAPopIsAsItWas)
+{
+    Navigator nav;
+    nav.resize(480, 360);
+    nav.push(page("home"));
+    nav.show();
+    auto* card = new QWidget;
+    card->setFixedSize(200, 120);
+    auto* button = new QPushButton("loading", card);
+    button->setEnabled(false);
+    bool closed = false;
+    auto dialog = [](Navigator* n, QWidget* content, bool* done) -> QCoro::Task<> {
+        co_await n->showOverlay(content);
+        *done = true;
+    }(&nav, card, &closed);
+    QPointer<QWidget> barrier = card->parentWidget();
+    nav.push(page("over"));
+    EXPECT_FALSE(barrier->isVisible()) << "the dimming layer is covered by the page";
+    nav.pop();
+    QApplication::processEvents();
+    EXPECT_FALSE(closed) << "the overlay still awaits its answer";
+    EXPECT_EQ(nav.top(), card);
+    EXPECT_TRUE(barrier->isVisible());
+    EXPECT_TRUE(card->isVisible());
+    EXPECT_EQ(button->text(), "loading");
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(barrier->geometry(), nav.rect());
+    nav.maybePop();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return closed; }, 2000));
+    QCoro::waitFor(dialog);
+}
+
+TEST(NavigatorStacking, DesktopBackOnAPageGoesItsOwnWayBack)
+{
+    // A page whose app bar holds its own back button goes the way that button
+    // goes, and stays while that button is disabled; a field with the focus
+    // does not keep the keys from the navigator.
+    struct Case {
+        const char* name;
+        bool marked;
+        bool enabled;
+        const char* top;
+        int clicks;
+    };
+    const Case cases[] = {
+        {"own back button", true, true, "home", 1},
+        {"own back button disabled", true, false, "page", 0},
+        {"unmarked leading button", false, true, "home", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Navigator nav;
+        nav.resize(480, 360);
+        nav.push(page("home"));
+        nav.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&nav));
+        auto* screen = new toolkit::Scaffold;
+        screen->setObjectName("page");
+        auto* back = new QToolButton;
+        back->setEnabled(c.enabled);
+        if (c.marked)
+            Navigator::markBackButton(back);
+        int clicks = 0;
+        QObject::connect(back, &QToolButton::clicked, [&] {
+            ++clicks;
+            nav.pop();
+        });
+        screen->appBar()->setLeading(back);
+        auto* field = new QLineEdit;
+        screen->setBody(field);
+        nav.push(screen);
+        field->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(nav.windowHandle(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(nav.top()->objectName(), QString::fromLatin1(c.top));
+        EXPECT_EQ(clicks, c.clicks);
     }
 }

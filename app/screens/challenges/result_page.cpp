@@ -44,6 +44,7 @@ ResultPage::ResultPage(const DuelVariant& variant, QString challengeId, QWidget*
     back->setStyleSheet(QStringLiteral("QToolButton { border: none; font-size: 22px; padding: 4px 8px; }"));
     back->setAutoRaise(true);
     connect(back, &QToolButton::clicked, this, &ResultPage::goBack);
+    toolkit::Navigator::markBackButton(back);
     appBar()->setLeading(back);
 
     auto* body = new QWidget;
@@ -64,6 +65,16 @@ void ResultPage::goBack()
     toolkit::Navigator* nav = toolkit::Navigator::of(this);
     if (!nav)
         return;
+    // Back where the duel was started: the welcome screen it was started from
+    // when that was pushed as a page, else the shell below the duel's pages
+    // (whose welcome page it was). Never a welcome screen in place of the shell.
+    if (nav->routeIndexOf(this) > 0) {
+        nav->popUntil([nav](QWidget* route) {
+            return nav->routeIndexOf(route) == 0 || qobject_cast<ChallengeWelcomeScreen*>(route)
+                || qobject_cast<ChallengeWelcomeScreenfr*>(route);
+        });
+        return;
+    }
     QWidget* welcome = m_variant.french ? static_cast<QWidget*>(new ChallengeWelcomeScreenfr)
                                         : static_cast<QWidget*>(new ChallengeWelcomeScreen);
     nav->pushReplacement(welcome);

@@ -4,8 +4,10 @@
 #include "common/spawn.h"
 #include "screens/pdf/pdf_viewer_screen.h"
 #include "toolkit/file_cache.h"
+#include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -51,6 +53,7 @@ PDFViewerScreen2::PDFViewerScreen2(QString link, toolkit::FileCache* cache, QWid
     , m_link(std::move(link))
 {
     setObjectName(QStringLiteral("PDFViewerScreen2"));
+    setFocusPolicy(Qt::StrongFocus);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* waiting = new QWidget;
@@ -60,6 +63,16 @@ PDFViewerScreen2::PDFViewerScreen2(QString link, toolkit::FileCache* cache, QWid
     velnor::spawn(checkAndLoadPdf(QPointer<PDFViewerScreen2>(this), m_link,
                                   cache ? cache : &toolkit::FileCache::instance()),
                   QStringLiteral("Error"));
+}
+
+void PDFViewerScreen2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Backspace && event->modifiers() == Qt::NoModifier) {
+        toolkit::Navigator* nav = toolkit::Navigator::of(this);
+        if (nav && nav->isCurrent(this) && nav->desktopBack())
+            return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void PDFViewerScreen2::setContent(QWidget* content)

@@ -4,9 +4,12 @@
 // that copy, pages one under another, each fitted to the width, on white.
 // The copy stays in the cache when the viewer closes, so the next opening
 // needs no download; a cached copy that no longer opens is fetched again.
-// Addresses and sizes are checked as for PDFViewerScreen.
+// Addresses and sizes are checked as for PDFViewerScreen. With no bar, it is
+// left by the desktop's back (Escape, Alt+Left, the mouse's back button) and
+// by Backspace.
 #include <QWidget>
 
+class QKeyEvent;
 class QPdfDocument;
 class QPdfView;
 
@@ -27,6 +30,9 @@ public:
 
 Q_SIGNALS:
     void loadingFinished(bool shown);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private Q_SLOTS:
     void finishLoading(QString path);

@@ -5,6 +5,7 @@
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "screens/tutorials/teacher_pages.h"
+#include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 
@@ -229,6 +230,7 @@ void Subscriptions::showSubscribers(const QList<Subscriber>& subscribers)
         m_back->setIcon(
             QIcon(glyphPixmap(glyphs::Back, palette().color(QPalette::WindowText), 24, QStringLiteral("→"))));
         connect(m_back, &QToolButton::clicked, this, [this] { backToCourses(); });
+        toolkit::Navigator::markBackButton(m_back);
         appBar()->setLeading(m_back);
     }
     if (subscribers.isEmpty()) {
