@@ -11,4 +11,9 @@ namespace toolkit {
 
 QLabel* textLabel(const QString& text = QString(), QWidget* parent = nullptr);
 
+// Gives `widget` a tooltip that shows `text` as the characters it holds. A
+// tooltip takes any text that looks like markup as markup, so every tooltip
+// showing a stored or typed text goes through here; an empty text removes it.
+void setPlainToolTip(QWidget* widget, const QString& text);
+
 } // namespace toolkit

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QTextDocument>
+#include <QTest>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -82,4 +84,54 @@ TEST(PlainText, ToolkitSurfacesShowMarkupLiterally)
             expectShownLiterally(s.show(page, text), text);
         }
     }
+}
+
+namespace {
+
+// The text the tooltip window shows for `widget`, read as the tooltip reads
+// it (markup when it looks like markup), or an empty text when none shows.
+QString shownToolTip(QWidget* widget)
+{
+    QToolTip::showText(widget->mapToGlobal(QPoint(2, 2)), widget->toolTip(), widget);
+    // The first tooltip may fade in: wait until it is up.
+    if (!QTest::qWaitFor([] { return QToolTip::isVisible(); }, 2000))
+        return QString();
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* tip = qobject_cast<QLabel*>(top);
+        if (!tip || !tip->inherits("QTipLabel") || !tip->isVisible())
+            continue;
+        if (tip->textFormat() == Qt::PlainText || !Qt::mightBeRichText(tip->text()))
+            return tip->text();
+        QTextDocument shown;
+        shown.setHtml(tip->text());
+        return shown.toPlainText();
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(PlainText, ToolTipsShowMarkupLiterally)
+{
+    const QString texts[] = {
+        QString::fromUtf8(kMarkup[0]),
+        QString::fromUtf8(kMarkup[1]),
+        QString::fromUtf8(kMarkup[2]),
+        QStringLiteral("&lt;b&gt; & <i"),
+        QStringLiteral("سعاد <b>"),
+        QStringLiteral("plain name"),
+    };
+    QWidget window;
+    window.resize(300, 200);
+    auto* target = new QLabel(QStringLiteral("target"), &window);
+    target->setGeometry(10, 10, 200, 40);
+    window.show();
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        toolkit::setPlainToolTip(target, text);
+        EXPECT_EQ(shownToolTip(target), text);
+        QToolTip::hideText();
+    }
+    toolkit::setPlainToolTip(target, QString());
+    EXPECT_TRUE(target->toolTip().isEmpty()) << "an empty text shows no tooltip";
 }
