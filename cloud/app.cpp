@@ -47,6 +47,9 @@ std::shared_ptr<App> cloudApp(Settings settings)
     fsOptions.databaseId = c.databaseId;
     fsOptions.documentPoll = std::chrono::milliseconds(c.documentPollMs);
     fsOptions.queryPoll = std::chrono::milliseconds(c.queryPollMs);
+    fsOptions.listen = c.listen == QLatin1String("poll")     ? rest::ListenTransport::Poll
+                     : c.listen == QLatin1String("stream") ? rest::ListenTransport::Stream
+                                                           : rest::ListenTransport::Auto;
     auto fs = rest::RestFirestore::create(client, auth, fsOptions);
 
     rest::StorageOptions storageOptions;

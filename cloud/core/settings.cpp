@@ -62,6 +62,13 @@ Settings Settings::fromFile(const QString& path)
     };
     getMs("cloud/documentPollMs", s.cloud.documentPollMs);
     getMs("cloud/queryPollMs", s.cloud.queryPollMs);
+    if (s.raw.contains(QStringLiteral("cloud/listen"))) {
+        const QString listen = s.raw.value(QStringLiteral("cloud/listen")).trimmed().toLower();
+        if (listen != QLatin1String("auto") && listen != QLatin1String("stream") && listen != QLatin1String("poll"))
+            throw Error(QStringLiteral("core/invalid-settings"),
+                        QStringLiteral("cloud/listen must be auto, stream or poll."));
+        s.cloud.listen = listen;
+    }
     get("cdn/storageHost", s.cdn.storageHost);
     get("cdn/zoneName", s.cdn.zoneName);
     get("cdn/accessKey", s.cdn.accessKey);

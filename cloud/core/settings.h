@@ -9,7 +9,7 @@
 //   [local]    project=<folder>   session=<name of this client's session>
 //   [cloud]    apiKey appId messagingSenderId projectId authDomain storageBucket measurementId
 //              databaseId authEmulatorHost firestoreEmulatorHost storageEmulatorHost
-//              documentPollMs queryPollMs (kind=cloud needs apiKey, projectId and storageBucket)
+//              documentPollMs queryPollMs listen (kind=cloud needs apiKey, projectId and storageBucket)
 //   [cdn]      storageHost zoneName accessKey publicBaseUrl
 //              (storageHost is a host name reached over HTTPS, or a base address
 //              with its scheme; with host, zone and key set the zone is the storage
@@ -55,6 +55,9 @@ struct CloudOptions {
     QString authEmulatorHost, firestoreEmulatorHost, storageEmulatorHost;
     int documentPollMs = 1000; // listened documents are read this often
     int queryPollMs = 2000;    // each listened query runs this often
+    // How listeners follow the project: "auto" (the Listen stream, polling when
+    // it cannot be used), "stream" or "poll".
+    QString listen = QStringLiteral("auto");
 };
 
 struct CdnSettings {

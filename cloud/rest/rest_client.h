@@ -93,6 +93,7 @@ public:
 
     const Timing& timing() const { return m_timing; }
     const RetryPolicy& policy() const { return m_policy; }
+    const QByteArray& apiKey() const { return m_apiKey; }
     // The pause before try n + 1 (n >= 1), before jitter is applied.
     milliseconds backoff(int n) const;
 

@@ -116,6 +116,7 @@ RestFirestore::RestFirestore(std::shared_ptr<RestClient> client, std::shared_ptr
     if (m_options.databaseId.isEmpty())
         m_options.databaseId = QStringLiteral("(default)");
     m_names.root = QStringLiteral("projects/%1/databases/%2/documents").arg(m_options.projectId, m_options.databaseId);
+    m_useStream = m_options.listen != ListenTransport::Poll;
     m_documentTimer.setInterval(m_options.documentPoll);
     m_queryTimer.setInterval(m_options.queryPoll);
     QObject::connect(&m_documentTimer, &QTimer::timeout, m_context.get(), [this] { schedulePoll(true, false); });
@@ -124,6 +125,7 @@ RestFirestore::RestFirestore(std::shared_ptr<RestClient> client, std::shared_ptr
 
 RestFirestore::~RestFirestore()
 {
+    m_stream.reset();
     m_documentTimer.stop();
     m_queryTimer.stop();
     m_context.reset();
@@ -165,6 +167,7 @@ QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray bod
 
 QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestore::batchGet(QStringList paths, bool poll)
 {
+    const std::weak_ptr<Firestore> weak = weak_from_this();
     QByteArray body = "{\"documents\":[";
     for (qsizetype i = 0; i < paths.size(); ++i) {
         if (i)
@@ -184,6 +187,9 @@ QCoro::Task<QList<std::pair<QString, std::optional<RestDocument>>>> RestFirestor
             found.insert(path, std::move(d));
         }
     }
+    if (poll)
+        if (auto self = weak.lock())
+            static_cast<RestFirestore*>(self.get())->m_polledDocuments += found.size();
     QList<std::pair<QString, std::optional<RestDocument>>> out;
     for (const QString& p : paths)
         out.append({p, found.value(p)});
@@ -225,6 +231,7 @@ QCoro::Task<DocumentSnapshot> RestFirestore::getDocument(QString path, QString t
 
 QCoro::Task<QList<RestDocument>> RestFirestore::queryDocuments(NormalizedQuery q, bool poll)
 {
+    const std::weak_ptr<Firestore> weak = weak_from_this();
     const QByteArray body = "{\"structuredQuery\":" + encodeStructuredQuery(q, m_names) + '}';
     const velnor::http::Response answer =
         co_await post(url(queryParent(q.collectionPath, m_names), "runQuery"), body, true, false, poll);
@@ -235,6 +242,9 @@ QCoro::Task<QList<RestDocument>> RestFirestore::queryDocuments(NormalizedQuery q
     for (const json::Node& item : root.items)
         if (const json::Node* doc = item.member(QStringLiteral("document")))
             out.append(decodeDocument(*doc));
+    if (poll)
+        if (auto self = weak.lock())
+            static_cast<RestFirestore*>(self.get())->m_polledDocuments += out.size();
     co_return out;
 }
 
@@ -365,7 +375,7 @@ QCoro::Task<> RestFirestore::commit(QList<Write> writes, QString transactionId)
             throw unavailableFailure(true, !resendable);
         throw e;
     }
-    self->schedulePoll(true, true); // own commits reach listeners at once
+    self->schedulePoll(true, true); // own commits reach polling listeners at once (the stream brings them itself)
 }
 
 // ---- listeners -------------------------------------------------------------
@@ -398,7 +408,7 @@ ListenerRegistration RestFirestore::listenQuery(QuerySpec querySpec, QObject* co
                     + encodeStructuredQuery(normalize(l->querySpec), m_names);
     } catch (const Error& e) {
         // A bad query reports once, as a listener error, and never polls.
-        auto registration = addListener(l);
+        auto registration = addListener(l, false);
         const ErrorCallback report = l->onError;
         removeListener(l->id);
         const Error copy = e;
@@ -413,7 +423,7 @@ ListenerRegistration RestFirestore::listenQuery(QuerySpec querySpec, QObject* co
     return addListener(std::move(l));
 }
 
-ListenerRegistration RestFirestore::addListener(std::shared_ptr<Listener> l)
+ListenerRegistration RestFirestore::addListener(std::shared_ptr<Listener> l, bool live)
 {
     const quint64 id = m_nextListenerId++;
     l->id = id;
@@ -425,7 +435,13 @@ ListenerRegistration RestFirestore::addListener(std::shared_ptr<Listener> l)
     if (l->context)
         l->contextConnection = QObject::connect(l->context, &QObject::destroyed, m_context.get(), remover);
     const bool isQuery = l->isQuery;
-    m_listeners.emplace(id, std::move(l));
+    m_listeners.emplace(id, l);
+    if (!live)
+        return ListenerRegistration(remover);
+    if (m_useStream) {
+        attachToStream(l);
+        return ListenerRegistration(remover);
+    }
     if (isQuery && !m_queryTimer.isActive())
         m_queryTimer.start();
     if (!isQuery && !m_documentTimer.isActive())
@@ -440,7 +456,9 @@ void RestFirestore::removeListener(quint64 id)
     if (it == m_listeners.end())
         return;
     QObject::disconnect(it->second->contextConnection);
+    const std::shared_ptr<Listener> gone = it->second;
     m_listeners.erase(it);
+    detachFromStream(*gone);
     bool documents = false, queries = false;
     for (const auto& [i, l] : m_listeners)
         (l->isQuery ? queries : documents) = true;
@@ -452,6 +470,8 @@ void RestFirestore::removeListener(quint64 id)
 
 void RestFirestore::schedulePoll(bool documents, bool queries)
 {
+    if (m_useStream)
+        return;
     if (documents) {
         if (m_documentPollRunning)
             m_documentPollAgain = true;
@@ -662,6 +682,157 @@ QCoro::Task<> RestFirestore::pollQueries()
     } while (again);
     if (!weak.expired())
         m_queryPollRunning = false;
+}
+
+// ---- listening over the stream ---------------------------------------------
+
+void RestFirestore::attachToStream(const std::shared_ptr<Listener>& l)
+{
+    l->streamKey = l->isQuery ? QByteArray("q\n" + l->queryKey) : QByteArray("d\n" + l->docPath.toUtf8());
+    const QByteArray key = l->streamKey;
+    if (m_streamTargets.contains(key)) {
+        // Another listener of a target already open: its last state at once, if it has one.
+        if (m_streamLast.contains(key))
+            QTimer::singleShot(0, m_context.get(), [this, key] {
+                if (m_streamLast.contains(key))
+                    streamState(key, m_streamLast.value(key));
+            });
+        return;
+    }
+    if (!m_stream) {
+        ListenStreamOptions o;
+        o.baseUrl = m_options.baseUrl;
+        o.database = QStringLiteral("projects/%1/databases/%2").arg(m_options.projectId, m_options.databaseId);
+        o.root = m_names.root;
+        o.apiKey = m_client->apiKey();
+        o.authorizer = m_authorizer;
+        o.backoff = [client = m_client](int n) { return client->backoff(n); };
+        o.timing = m_client->timing();
+        o.giveUpAfter = m_options.listen == ListenTransport::Auto ? 3 : 0;
+        const std::weak_ptr<Firestore> weak = weak_from_this();
+        m_stream = ListenStream::create(o, [weak](const QString& why) {
+            if (auto self = weak.lock())
+                static_cast<RestFirestore*>(self.get())->streamGaveUp(why);
+        });
+    }
+    const std::weak_ptr<Firestore> weak = weak_from_this();
+    auto refused = [weak, key](const Error& e) {
+        if (auto self = weak.lock())
+            static_cast<RestFirestore*>(self.get())->streamRefused(key, e);
+    };
+    int handle = 0;
+    if (l->isQuery) {
+        const NormalizedQuery q = normalize(l->querySpec);
+        handle = m_stream->addQuery(q, queryParent(q.collectionPath, m_names), encodeStructuredQuery(q, m_names),
+                                    [weak, key](const QList<RestDocument>& docs) {
+                                        if (auto self = weak.lock())
+                                            static_cast<RestFirestore*>(self.get())->streamState(key, docs);
+                                    },
+                                    refused);
+    } else {
+        handle = m_stream->addDocument(
+            l->docPath,
+            [weak, key](const std::optional<RestDocument>& d) {
+                if (auto self = weak.lock())
+                    static_cast<RestFirestore*>(self.get())->streamState(key, d ? QList<RestDocument>{*d}
+                                                                                : QList<RestDocument>{});
+            },
+            refused);
+    }
+    m_streamTargets.insert(key, handle);
+}
+
+void RestFirestore::detachFromStream(const Listener& l)
+{
+    if (l.streamKey.isEmpty() || !m_streamTargets.contains(l.streamKey))
+        return;
+    for (const auto& [id, other] : m_listeners)
+        if (other->streamKey == l.streamKey)
+            return; // still listened
+    const int handle = m_streamTargets.take(l.streamKey);
+    m_streamLast.remove(l.streamKey);
+    if (m_stream)
+        m_stream->remove(handle);
+}
+
+void RestFirestore::streamState(const QByteArray& key, const QList<RestDocument>& docs)
+{
+    const auto self = std::static_pointer_cast<RestFirestore>(shared_from_this()); // a callback may drop the store
+    m_streamLast.insert(key, docs);
+    const bool isQuery = key.startsWith('q');
+    QByteArray signature;
+    if (isQuery)
+        for (const RestDocument& d : docs)
+            signature += d.path.toUtf8() + '\0' + d.updateTime.toUtf8() + '\0';
+    else
+        signature = docs.isEmpty() ? QByteArray("-") : docs.front().updateTime.toUtf8();
+    std::vector<std::shared_ptr<Listener>> due;
+    for (const auto& [id, l] : m_listeners)
+        if (l->streamKey == key)
+            due.push_back(l);
+    std::optional<QList<DocumentSnapshot>> snaps;
+    for (const auto& l : due) {
+        if (!m_listeners.count(l->id))
+            continue;
+        if (l->hasContext && !l->context) {
+            removeListener(l->id);
+            continue;
+        }
+        if (l->delivered && signature == l->signature)
+            continue;
+        l->delivered = true;
+        l->signature = signature;
+        if (isQuery) {
+            if (!snaps) {
+                snaps.emplace();
+                for (const RestDocument& d : docs)
+                    snaps->append(DocumentSnapshot(DocumentReference(self, d.path), true, d.data));
+            }
+            if (l->onQuery)
+                l->onQuery(QuerySnapshot(*snaps));
+        } else if (l->onDocument) {
+            l->onDocument(DocumentSnapshot(DocumentReference(self, l->docPath), !docs.isEmpty(),
+                                           docs.isEmpty() ? ValueMap() : docs.front().data));
+        }
+    }
+}
+
+void RestFirestore::streamRefused(const QByteArray& key, const Error& e)
+{
+    const auto self = shared_from_this();
+    m_streamTargets.remove(key);
+    m_streamLast.remove(key);
+    std::vector<std::shared_ptr<Listener>> due;
+    for (const auto& [id, l] : m_listeners)
+        if (l->streamKey == key)
+            due.push_back(l);
+    for (const auto& l : due)
+        if (m_listeners.count(l->id))
+            deliverError(l, e);
+}
+
+// The stream gave up: every listener polls from now on (what each already
+// showed is kept, so an unchanged state is not shown again).
+void RestFirestore::streamGaveUp(const QString& why)
+{
+    velnor::logLine(QStringLiteral("Listening over the stream failed (%1); polling instead").arg(why));
+    QTimer::singleShot(0, m_context.get(), [this] {
+        m_useStream = false;
+        m_streamedBefore += streamDocumentsReceived();
+        m_stream.reset();
+        m_streamTargets.clear();
+        m_streamLast.clear();
+        bool documents = false, queries = false;
+        for (const auto& [id, l] : m_listeners) {
+            l->streamKey.clear();
+            (l->isQuery ? queries : documents) = true;
+        }
+        if (documents && !m_documentTimer.isActive())
+            m_documentTimer.start();
+        if (queries && !m_queryTimer.isActive())
+            m_queryTimer.start();
+        schedulePoll(documents, queries);
+    });
 }
 
 } // namespace cloud::rest

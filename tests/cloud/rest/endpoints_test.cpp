@@ -99,7 +99,7 @@ TEST(CloudSettings, InitializeAppBuildsTheRestClients)
     cloud::resetDefaultApp();
 }
 
-TEST(CloudSettings, PollIntervalsAreReadAndChecked)
+TEST(CloudSettings, ListeningSettingsAreReadAndChecked)
 {
     QTemporaryDir dir;
     auto load = [&](const QByteArray& text) {
@@ -113,11 +113,14 @@ TEST(CloudSettings, PollIntervalsAreReadAndChecked)
     EXPECT_EQ(defaults.cloud.documentPollMs, 1000);
     EXPECT_EQ(defaults.cloud.queryPollMs, 2000);
     EXPECT_EQ(defaults.cloud.databaseId, QStringLiteral("(default)"));
+    EXPECT_EQ(defaults.cloud.listen, QStringLiteral("auto"));
+    for (const char* listen : {"stream", "poll", "auto"})
+        EXPECT_EQ(load(QByteArray("[cloud]\nlisten=") + listen + "\n").cloud.listen, QLatin1String(listen));
     const cloud::Settings set = load("[cloud]\ndocumentPollMs=500\nqueryPollMs=4000\ndatabaseId=other\n");
     EXPECT_EQ(set.cloud.documentPollMs, 500);
     EXPECT_EQ(set.cloud.queryPollMs, 4000);
     EXPECT_EQ(set.cloud.databaseId, QStringLiteral("other"));
-    for (const QByteArray& bad : {QByteArray("documentPollMs=50"), QByteArray("queryPollMs=soon")}) {
+    for (const QByteArray& bad : {QByteArray("documentPollMs=50"), QByteArray("queryPollMs=soon"), QByteArray("listen=push")}) {
         try {
             load("[cloud]\n" + bad + "\n");
             ADD_FAILURE() << bad.constData();

@@ -391,6 +391,7 @@ TEST_F(RestStoreTest, DroppingTheStoreEndsItsPollAtOnce)
         cloud::rest::FirestoreOptions o;
         o.baseUrl = server.base();
         o.projectId = QStringLiteral("demo-p");
+        o.listen = cloud::rest::ListenTransport::Poll;
         const long holders = authorizer.use_count();
         auto doomed = cloud::rest::RestFirestore::create(hourly, authorizer, o);
         const std::weak_ptr<cloud::rest::RestFirestore> weak = doomed;

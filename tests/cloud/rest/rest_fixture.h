@@ -97,6 +97,7 @@ protected:
         o.projectId = QStringLiteral("demo-p");
         o.documentPoll = documentPoll;
         o.queryPoll = queryPoll;
+        o.listen = cloud::rest::ListenTransport::Poll; // these servers speak REST only
         return cloud::rest::RestFirestore::create(client, authorizer, o);
     }
 

@@ -2,7 +2,8 @@
 // A document store of either back end for one test: "local" (a fresh local
 // project) or "cloud" (the REST client on the Firestore emulator named by
 // FIRESTORE_EMULATOR_HOST, a project of its own per test, with the
-// emulator's administrator token). Cloud cases skip when no emulator answers.
+// emulator's administrator token; its listeners poll) or "stream" (the same,
+// listening over the Listen stream). Cloud cases skip when no emulator answers.
 #include "failure_code.h"
 #include "temp_project.h"
 
@@ -54,7 +55,8 @@ protected:
     std::shared_ptr<cloud::Firestore> store;
     QString cloudProject;
 
-    bool isCloud() const { return QLatin1String(GetParam()) == QLatin1String("cloud"); }
+    bool isCloud() const { return QLatin1String(GetParam()) != QLatin1String("local"); }
+    bool isStream() const { return QLatin1String(GetParam()) == QLatin1String("stream"); }
 
     void SetUp() override
     {
@@ -79,6 +81,7 @@ protected:
         o.projectId = cloudProject;
         o.documentPoll = std::chrono::milliseconds(100);
         o.queryPoll = std::chrono::milliseconds(100);
+        o.listen = isStream() ? cloud::rest::ListenTransport::Stream : cloud::rest::ListenTransport::Poll;
         return cloud::rest::RestFirestore::create(std::make_shared<cloud::rest::RestClient>(QByteArray()),
                                                   admin ? std::make_shared<AdminToken>() : nullptr, o);
     }

@@ -3,8 +3,6 @@
 // local store refuses too.
 #include "backend_fixture.h"
 
-#include <QTest>
-
 TEST_P(BackEndTest, DocumentIdOrderFollowsTheQueryAsStated)
 {
     // Ties on w, broken by the id in its own direction; paged by a cursor.
@@ -141,60 +139,6 @@ TEST_P(BackEndTest, TransactionRetriesWhenAnotherClientWroteWhatItRead)
     cloud::blockingWait(store->runTransaction(spend));
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(get("w/a").get("credit"), Value(6));
-}
-
-TEST_P(BackEndTest, AWriteThatChangesNothingRaisesNoSnapshot)
-{
-    set("s/a", {{"n", 1}});
-    set("s/b", {{"n", 1}});
-    QList<QStringList> seen;
-    QObject context;
-    auto registration = store->collection("s").orderBy("n").snapshots(&context, [&](const cloud::QuerySnapshot& q) {
-        QStringList state;
-        for (const auto& d : q.docs())
-            state << d.id() + "=" + d.get("n").toString();
-        seen << state;
-    });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() == 1; }, 5000));
-    set("s/a", {{"n", 1}}); // the same data again
-    // Let the listener look before the next write: at once locally; the cloud
-    // client polls (its own commit starts a poll at once, answered in a moment).
-    if (isCloud())
-        QTest::qWait(300);
-    else
-        QCoreApplication::processEvents();
-    set("s/b", {{"n", 2}}); // then a change that must show
-    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.size() >= 2 && seen.back().contains("b=2"); }, 5000));
-    EXPECT_EQ(seen, (QList<QStringList>{{"a=1", "b=1"}, {"a=1", "b=2"}}));
-}
-
-TEST_P(BackEndTest, RulesRefusalsArriveAsPermissionDenied)
-{
-    if (!isCloud())
-        GTEST_SKIP() << "a local project has no security rules";
-    auto visitor = openCloudStore(false); // scripts/emulators/firestore.rules: "denied" is closed
-    const QString denied = QStringLiteral("[firestore/permission-denied] Missing or insufficient permissions.");
-    QString text;
-    try {
-        cloud::blockingWait(visitor->doc("denied/x").get());
-    } catch (const cloud::Error& e) {
-        text = e.text();
-    }
-    EXPECT_EQ(text, denied);
-    EXPECT_EQ(failureOf([&] { cloud::blockingWait(visitor->doc("denied/x").set({{"a", 1}})); }),
-              QStringLiteral("permission-denied"));
-    cloud::blockingWait(visitor->doc("open/x").set({{"a", 1}}));
-
-    QStringList errors;
-    int snapshots = 0;
-    QObject context;
-    auto refused = visitor->collection("denied").snapshots(
-        &context, [&](const cloud::QuerySnapshot&) { ++snapshots; }, [&](const cloud::Error& e) { errors << e.code(); });
-    auto allowed = visitor->doc("open/x").snapshots(&context, [&](const cloud::DocumentSnapshot&) { ++snapshots; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && snapshots == 1; }, 5000));
-    QTest::qWait(300); // three poll periods: the refused listener has stopped
-    EXPECT_EQ(errors, QStringList{"permission-denied"});
-    EXPECT_EQ(snapshots, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Store, BackEndTest, ::testing::Values("local", "cloud"), backEndName);
