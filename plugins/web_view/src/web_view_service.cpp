@@ -1,17 +1,48 @@
 #include "web_view/web_view_service.h"
 
+#include <nimbel/modules.h>
+
+#include <QFileInfo>
 #include <QWidget>
 
-#ifdef VELNOR_WITH_WEBENGINE
-#include <QWebEngineSettings>
-#include <QWebEngineView>
+#if defined(Q_OS_UNIX)
 #include <unistd.h>
 #endif
+
+namespace {
+
+const QString kModule = QStringLiteral("velnor_web_engine");
+
+using CreateView = QWidget* (*)(QWidget*);
+using SetHtml = bool (*)(QWidget*, const QString&, const QUrl&);
+
+// The web engine module's entry points, loaded the first time they are asked
+// for; both null when the module cannot be loaded.
+struct Engine {
+    CreateView createView = nullptr;
+    SetHtml setHtml = nullptr;
+};
+
+Engine engine()
+{
+    // The engine wants the shared GL context before it is loaded; none is
+    // made while there is no engine to load.
+    if (!nimbel::Modules::isLoaded(kModule) && QFileInfo::exists(nimbel::Modules::path(kModule)))
+        nimbel::Modules::prepareSharedGlContext();
+    Engine e;
+    e.createView = reinterpret_cast<CreateView>(nimbel::Modules::resolve(kModule, "velnorWebEngineCreateView"));
+    e.setHtml = reinterpret_cast<SetHtml>(nimbel::Modules::resolve(kModule, "velnorWebEngineSetHtml"));
+    if (!e.createView || !e.setHtml)
+        return {};
+    return e;
+}
+
+} // namespace
 
 WebViewService::WebViewService(QObject* parent)
     : QObject(parent)
 {
-#ifdef VELNOR_WITH_WEBENGINE
+#if defined(Q_OS_UNIX)
     // The engine refuses to start its sandbox as root.
     if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
@@ -20,38 +51,17 @@ WebViewService::WebViewService(QObject* parent)
 
 bool WebViewService::isAvailable() const
 {
-#ifdef VELNOR_WITH_WEBENGINE
-    return true;
-#else
-    return false;
-#endif
+    return engine().createView != nullptr;
 }
 
 QWidget* WebViewService::createView(QWidget* parent)
 {
-#ifdef VELNOR_WITH_WEBENGINE
-    auto* view = new QWebEngineView(parent);
-    view->settings()->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
-    view->settings()->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
-    return view;
-#else
-    Q_UNUSED(parent);
-    return nullptr;
-#endif
+    const Engine e = engine();
+    return e.createView ? e.createView(parent) : nullptr;
 }
 
 bool WebViewService::setHtml(QWidget* view, const QString& html, const QUrl& baseUrl)
 {
-#ifdef VELNOR_WITH_WEBENGINE
-    auto* page = qobject_cast<QWebEngineView*>(view);
-    if (!page)
-        return false;
-    page->setHtml(html, baseUrl);
-    return true;
-#else
-    Q_UNUSED(view);
-    Q_UNUSED(html);
-    Q_UNUSED(baseUrl);
-    return false;
-#endif
+    const Engine e = engine();
+    return e.setHtml && view && e.setHtml(view, html, baseUrl);
 }

@@ -1,5 +1,7 @@
 #pragma once
-// The embedded web view, on Qt WebEngine when the build has it; otherwise
+// The embedded web view, on Qt WebEngine when the build has it. The engine
+// lives in a module (libvelnor_web_engine) loaded by the first call of
+// isAvailable() or createView(), not at start-up; when it cannot be loaded
 // isAvailable() is false and the application shows its fallback where a page
 // would be.
 //
