@@ -286,12 +286,12 @@ TEST_F(ListenStreamTest, AStreamThatCannotBeOpenedLeavesListenersToPollingSaying
     // Forced onto the stream, it never polls: it keeps trying.
     registration.remove();
     store.reset();
-    const qsizetype polls = requestsTo(QByteArray(kRoot) + ":batchGet").size();
     auto forced = streamStore(cloud::rest::ListenTransport::Stream, server.base());
     auto other = forced->doc("users/b").snapshots(&context, [&](const cloud::DocumentSnapshot&) { seen << 0; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return forced->streamConnections() >= 5; }, 10000));
     EXPECT_TRUE(forced->streaming());
-    EXPECT_EQ(requestsTo(QByteArray(kRoot) + ":batchGet").size(), polls);
+    for (const auto& r : requestsTo(QByteArray(kRoot) + ":batchGet"))
+        EXPECT_FALSE(r.body.contains("users/b")) << "a poll of the forced stream's document";
     EXPECT_EQ(seen.size(), 1);
 }
 
