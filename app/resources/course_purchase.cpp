@@ -10,17 +10,22 @@
 namespace course_purchase {
 namespace {
 
+// A purchase's transaction loses an attempt only to another client's commit
+// on the same documents; this many attempts outlast a handful of purchases
+// of one account, or of one course, at the same moment.
+constexpr int kAttempts = 10;
+
 struct Booking {
-    Outcome outcome = Outcome::AlreadyMember;
-    double creditBefore = 0;   // the buyer's
-    double teacherBefore = 0;  // the teacher's profit
-    double platformBefore = 0; // settings/tutorial profit
+    Result result;
+    QStringList entries; // the ledger entries' ids
 };
 
 cloud::Error missing(const QString& what)
 {
     return cloud::storeError(QStringLiteral("not-found"), what + QStringLiteral(" does not exist."));
 }
+
+bool usable(double amount) { return std::isfinite(amount) && amount >= 0; }
 
 // A stored running total: a finite number of either kind, 0 when missing.
 double total(const cloud::ValueMap& data, const QString& key, const QString& where)
@@ -34,12 +39,12 @@ double total(const cloud::ValueMap& data, const QString& key, const QString& whe
 }
 
 QCoro::Task<Booking> book(cloud::Transaction txn, std::shared_ptr<cloud::Firestore> store, QString uid,
-                          Tutorial course)
+                          Tutorial shown, Variant variant)
 {
     const cloud::DocumentReference buyerRef = store->doc(QStringLiteral("users/") + uid);
-    const cloud::DocumentReference courseRef = store->doc(QStringLiteral("tutorials/") + course.tutorialID);
+    const cloud::DocumentReference courseRef = store->doc(QStringLiteral("tutorials/") + shown.tutorialID);
     const cloud::DocumentReference settingsRef = store->doc(QStringLiteral("settings/tutorial"));
-    const cloud::DocumentReference teacherRef = store->doc(QStringLiteral("users/") + course.creatorUid);
+    const cloud::DocumentReference teacherRef = store->doc(QStringLiteral("users/") + shown.creatorUid);
 
     const cloud::DocumentSnapshot buyer = co_await txn.get(buyerRef);
     const cloud::DocumentSnapshot stored = co_await txn.get(courseRef);
@@ -55,28 +60,40 @@ QCoro::Task<Booking> book(cloud::Transaction txn, std::shared_ptr<cloud::Firesto
         throw missing(QStringLiteral("The teacher's account"));
 
     Booking booking;
+    // What is charged is what the course holds now, never what a page kept.
+    const Tutorial course = Tutorial::fromMap(stored.data());
+    booking.result.stored = Amounts{course.price, course.teacherShare, course.platformShare};
+    if (!usable(course.price) || !usable(course.teacherShare) || !usable(course.platformShare))
+        throw cloud::Error(QStringLiteral("invalid-argument"),
+                           QStringLiteral("The stored course's price or shares are not usable amounts."));
     if (membersInclude(stored.data().value(QStringLiteral("members")), uid)) {
-        booking.outcome = Outcome::AlreadyMember;
+        booking.result.outcome = Outcome::AlreadyMember;
+        co_return booking;
+    }
+    if (course.price != shown.price || course.teacherShare != shown.teacherShare
+        || course.platformShare != shown.platformShare) {
+        booking.result.outcome = Outcome::PriceChanged;
         co_return booking;
     }
     const bool hasCredit = buyer.data().contains(QStringLiteral("credit"));
-    booking.creditBefore = readCredit(buyer.data());
-    if (booking.creditBefore < course.price) {
+    const double creditBefore = readCredit(buyer.data());
+    if (creditBefore < course.price) {
         if (!hasCredit) {
             cloud::ValueMap zero;
             zero.insert(QStringLiteral("credit"), 0);
             txn.update(buyerRef, zero);
         }
-        booking.outcome = Outcome::NotEnoughCredit;
+        booking.result.outcome = Outcome::NotEnoughCredit;
         co_return booking;
     }
-    booking.teacherBefore = total(teacher.data(), QStringLiteral("profit"), QStringLiteral("The teacher's profit"));
-    booking.platformBefore = total(settings.data(), QStringLiteral("profit"), QStringLiteral("The platform's profit"));
+    const double teacherBefore = total(teacher.data(), QStringLiteral("profit"), QStringLiteral("The teacher's profit"));
+    const double platformBefore =
+        total(settings.data(), QStringLiteral("profit"), QStringLiteral("The platform's profit"));
 
     const cloud::Timestamp joined = cloud::Timestamp::now();
     const cloud::Timestamp entered = cloud::Timestamp::now();
     cloud::ValueMap subscription;
-    subscription.insert(QStringLiteral("TutorialID"), course.tutorialID);
+    subscription.insert(QStringLiteral("TutorialID"), shown.tutorialID);
     subscription.insert(QStringLiteral("dateJoined"), joined);
     subscription.insert(QStringLiteral("PricePayed"), double(course.price));
     cloud::ValueMap member;
@@ -86,7 +103,7 @@ QCoro::Task<Booking> book(cloud::Transaction txn, std::shared_ptr<cloud::Firesto
 
     // The credit is written as the value read less the price: a real from the first purchase on.
     cloud::ValueMap buyerChange;
-    buyerChange.insert(QStringLiteral("credit"), double(booking.creditBefore - course.price));
+    buyerChange.insert(QStringLiteral("credit"), double(creditBefore - course.price));
     buyerChange.insert(QStringLiteral("subscriptions"), cloud::FieldValue::arrayUnion({cloud::Value(subscription)}));
     cloud::ValueMap courseChange;
     courseChange.insert(QStringLiteral("members"), cloud::FieldValue::arrayUnion({cloud::Value(member)}));
@@ -101,11 +118,59 @@ QCoro::Task<Booking> book(cloud::Transaction txn, std::shared_ptr<cloud::Firesto
     txn.update(courseRef, courseChange);
     txn.update(settingsRef, settingsChange);
     txn.update(teacherRef, teacherChange);
-    booking.outcome = Outcome::Bought;
+    booking.result.outcome = Outcome::Bought;
+    if (variant == Variant::Promoted)
+        co_return booking;
+
+    // The ledger entries go with the purchase's writes: all of them or none.
+    const FinanceManagement finance(store);
+    const FinancialRecord student{
+        .description = studentDescription(shown),
+        .destinationID = shown.creatorUid,
+        .fileId = QString(),
+        .operationType = QString::fromLatin1(ledger::kSubscriptionByStudent),
+        .relatedEntityId = shown.tutorialID,
+        .amount = course.price,
+        .initialCredit = creditBefore,
+        .newCredit = creditBefore - course.price,
+        .sourceID = uid,
+        .timestamp = cloud::nowMicros(),
+        .userId = uid,
+        .userRole = QStringLiteral("STUDENT"),
+    };
+    booking.entries << finance.addFinancialRecord(txn, student);
+    const FinancialRecord toTeacher{
+        .description = buyerDescription(uid, shown),
+        .destinationID = shown.creatorUid,
+        .fileId = QString(),
+        .operationType = QString::fromLatin1(ledger::kBenefitsToTeacher),
+        .relatedEntityId = shown.tutorialID,
+        .amount = course.teacherShare,
+        .initialCredit = teacherBefore,
+        .newCredit = teacherBefore + course.teacherShare,
+        .sourceID = uid,
+        .timestamp = cloud::nowMicros(),
+        .userId = shown.creatorUid,
+        .userRole = QStringLiteral("TEACHER"),
+    };
+    booking.entries << finance.addFinancialRecord(txn, toTeacher);
+    const FinancialRecord toPlatform{
+        .description = buyerDescription(uid, shown),
+        .destinationID = QStringLiteral("PLATFORM"),
+        .fileId = QString(),
+        .operationType = QString::fromLatin1(ledger::kBenefitsToPlatform),
+        .relatedEntityId = shown.tutorialID,
+        .amount = course.platformShare,
+        .initialCredit = platformBefore,
+        .newCredit = platformBefore + course.platformShare,
+        .sourceID = uid,
+        .timestamp = cloud::nowMicros(),
+        .userId = QStringLiteral("PLATFORM"),
+        .userRole = QStringLiteral("PLATFORM"),
+    };
+    booking.entries << finance.addFinancialRecord(txn, toPlatform);
     co_return booking;
 }
-
-bool usable(double amount) { return std::isfinite(amount) && amount >= 0; }
 
 QString tail(const Tutorial& course)
 {
@@ -113,20 +178,6 @@ QString tail(const Tutorial& course)
     return QStringLiteral(" of ID : ") + q + QLatin1Char(' ') + course.creatorUid + QLatin1Char(' ') + q
         + QStringLiteral(" with a type of ") + q + QLatin1Char(' ') + course.type + QLatin1Char(' ') + q
         + QStringLiteral(" and pourcentage of ") + cloud::formatReal(course.pourecentage) + QStringLiteral(" %");
-}
-
-QCoro::Task<> writeEntry(std::shared_ptr<cloud::Firestore> store, FinancialRecord record)
-{
-    try {
-        const FinanceManagement finance(store);
-        co_await finance.saveFinancialRecord(record);
-    } catch (...) {
-        // The purchase stands; the entry's values stay in the log for the back office.
-        velnor::logLine(QStringLiteral("Ledger entry not saved: %1 amount %2 from %3 to %4 user %5 course %6 source %7")
-                            .arg(record.operationType, cloud::formatReal(record.amount),
-                                 cloud::formatReal(record.initialCredit), cloud::formatReal(record.newCredit),
-                                 record.userId, record.relatedEntityId, record.sourceID));
-    }
 }
 
 } // namespace
@@ -146,8 +197,7 @@ QString buyerDescription(const QString& uid, const Tutorial& course)
         + course.teacher + tail(course);
 }
 
-QCoro::Task<Outcome> subscribe(std::shared_ptr<cloud::Firestore> store, QString uid, Tutorial course,
-                               Variant variant)
+QCoro::Task<Result> subscribe(std::shared_ptr<cloud::Firestore> store, QString uid, Tutorial course, Variant variant)
 {
     if (uid.isEmpty() || course.tutorialID.isEmpty() || course.creatorUid.isEmpty())
         throw cloud::Error(QStringLiteral("invalid-argument"), QStringLiteral("The purchase lacks a buyer or a course."));
@@ -155,59 +205,12 @@ QCoro::Task<Outcome> subscribe(std::shared_ptr<cloud::Firestore> store, QString 
         throw cloud::Error(QStringLiteral("invalid-argument"),
                            QStringLiteral("The course's price or shares are not usable amounts."));
 
-    auto step = [store, uid, course](cloud::Transaction txn) { return book(txn, store, uid, course); };
-    QCoro::Task<Booking> booking_ = store->runTransaction(step);
+    auto step = [store, uid, course, variant](cloud::Transaction txn) { return book(txn, store, uid, course, variant); };
+    QCoro::Task<Booking> booking_ = store->runTransaction(step, kAttempts);
     const Booking booking = co_await std::move(booking_);
-    if (booking.outcome != Outcome::Bought || variant == Variant::Promoted)
-        co_return booking.outcome;
-
-    const qint64 now = cloud::nowMicros();
-    const FinancialRecord student{
-        .description = studentDescription(course),
-        .destinationID = course.creatorUid,
-        .fileId = QString(),
-        .operationType = QString::fromLatin1(ledger::kSubscriptionByStudent),
-        .relatedEntityId = course.tutorialID,
-        .amount = course.price,
-        .initialCredit = booking.creditBefore,
-        .newCredit = booking.creditBefore - course.price,
-        .sourceID = uid,
-        .timestamp = now,
-        .userId = uid,
-        .userRole = QStringLiteral("STUDENT"),
-    };
-    co_await writeEntry(store, student);
-    const FinancialRecord toTeacher{
-        .description = buyerDescription(uid, course),
-        .destinationID = course.creatorUid,
-        .fileId = QString(),
-        .operationType = QString::fromLatin1(ledger::kBenefitsToTeacher),
-        .relatedEntityId = course.tutorialID,
-        .amount = course.teacherShare,
-        .initialCredit = booking.teacherBefore,
-        .newCredit = booking.teacherBefore + course.teacherShare,
-        .sourceID = uid,
-        .timestamp = cloud::nowMicros(),
-        .userId = course.creatorUid,
-        .userRole = QStringLiteral("TEACHER"),
-    };
-    co_await writeEntry(store, toTeacher);
-    const FinancialRecord toPlatform{
-        .description = buyerDescription(uid, course),
-        .destinationID = QStringLiteral("PLATFORM"),
-        .fileId = QString(),
-        .operationType = QString::fromLatin1(ledger::kBenefitsToPlatform),
-        .relatedEntityId = course.tutorialID,
-        .amount = course.platformShare,
-        .initialCredit = booking.platformBefore,
-        .newCredit = booking.platformBefore + course.platformShare,
-        .sourceID = uid,
-        .timestamp = cloud::nowMicros(),
-        .userId = QStringLiteral("PLATFORM"),
-        .userRole = QStringLiteral("PLATFORM"),
-    };
-    co_await writeEntry(store, toPlatform);
-    co_return Outcome::Bought;
+    for (const QString& id : booking.entries)
+        velnor::logLine(QStringLiteral("Financial record saved successfully with ID: ") + id);
+    co_return booking.result;
 }
 
 } // namespace course_purchase

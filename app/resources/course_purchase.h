@@ -1,9 +1,9 @@
 #pragma once
 // Buying a course with the wallet credit. One transaction reads the buyer and
-// the course, checks membership and credit, and makes every write of the
-// purchase, so a purchase happens whole or not at all, also with several
-// clients buying at once. The catalogue's purchase then writes three ledger
-// entries; the promoted course's purchase writes none.
+// the course, checks membership, price and credit, and makes every write of
+// the purchase, the catalogue's three ledger entries included (the promoted
+// course's purchase writes none), so a purchase happens whole or not at all,
+// also with several clients buying at once.
 //
 // Runs without a screen: the details screens map its outcome to their
 // messages and pages.
@@ -20,6 +20,19 @@ enum class Outcome {
     Bought,          // the buyer is now a member
     AlreadyMember,   // nothing written
     NotEnoughCredit, // nothing written but a missing credit key, set to 0
+    PriceChanged,    // the stored price or shares differ from the shown ones: nothing written
+};
+
+// The amounts of a course as stored.
+struct Amounts {
+    double price = 0;
+    double teacherShare = 0;
+    double platformShare = 0;
+};
+
+struct Result {
+    Outcome outcome = Outcome::AlreadyMember;
+    Amounts stored; // the stored course's amounts, as read by the purchase
 };
 
 enum class Variant { Catalogue, Promoted };
@@ -29,13 +42,14 @@ QString alreadyMemberMessage();   // "أنت مشترك بالفعل في هذا
 QString notEnoughCreditMessage(); // "رصيدك غير كاف ! الرجاء شحن رصيدك"
 QString failureMessage();         // "حدث خطأ. حاول مرة اخرى."
 
-// `uid` buys `course` (the record as the screen loaded it; only its members
-// are read again). Fails, writing nothing, when the buyer, the course, its
-// members, settings/tutorial or the teacher's document is missing, when the
-// price or a share is negative or not a finite number, when the stored credit
-// is not a number, or when the store fails. A ledger entry that cannot be
-// written after the purchase is logged with its values; the purchase stands.
-QCoro::Task<Outcome> subscribe(std::shared_ptr<cloud::Firestore> store, QString uid, Tutorial course,
+// `uid` buys `course` (the record as the screen showed it). The amounts
+// charged are the stored course's, read in the transaction; when they differ
+// from the shown ones nothing is charged (PriceChanged). Fails, writing
+// nothing, when the buyer, the course, its members, settings/tutorial or the
+// teacher's document is missing, when the price or a share is negative or not
+// a finite number, when the stored credit is not a number, or when the store
+// fails (a ledger entry included).
+QCoro::Task<Result> subscribe(std::shared_ptr<cloud::Firestore> store, QString uid, Tutorial course,
                                Variant variant);
 
 // The ledger descriptions.

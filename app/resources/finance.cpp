@@ -71,6 +71,13 @@ QCoro::Task<QString> FinanceManagement::saveFinancialRecord(cloud::WriteBatch ba
     }
 }
 
+QString FinanceManagement::addFinancialRecord(cloud::Transaction& txn, const FinancialRecord& record) const
+{
+    const QString id = newId(m_uuid);
+    txn.set(m_store->collection(kCollection).doc(id), toMap(id, record));
+    return id;
+}
+
 double readCredit(const cloud::ValueMap& user)
 {
     const cloud::Value* credit = user.find(QStringLiteral("credit"));

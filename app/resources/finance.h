@@ -58,6 +58,10 @@ public:
     // is known. Gives the entry's id.
     QCoro::Task<QString> saveFinancialRecord(cloud::WriteBatch batch, FinancialRecord record) const;
 
+    // Adds the entry to the writes of `txn`, so it is stored with them or not
+    // at all; nothing is logged (the caller knows the outcome). Gives the id.
+    QString addFinancialRecord(cloud::Transaction& txn, const FinancialRecord& record) const;
+
     // The stored form of an entry: the fifteen keys in order.
     static cloud::ValueMap toMap(const QString& idRecord, const FinancialRecord& record);
 

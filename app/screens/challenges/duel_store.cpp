@@ -109,7 +109,8 @@ QCoro::Task<bool> claimRobotBody(cloud::Transaction t, cloud::DocumentReference 
     co_return true;
 }
 
-QCoro::Task<QString> leaveBody(cloud::Transaction t, cloud::DocumentReference me)
+QCoro::Task<QString> leaveBody(cloud::Transaction t, cloud::DocumentReference me,
+                               std::optional<cloud::Timestamp> searchStart)
 {
     const cloud::DocumentSnapshot mine = co_await t.get(me);
     if (!mine.exists())
@@ -117,6 +118,9 @@ QCoro::Task<QString> leaveBody(cloud::Transaction t, cloud::DocumentReference me
     const cloud::Value* matched = mine.field(key("matchedWith"));
     if (matched && !matched->isNull())
         co_return opponentFrom(matched, me.id()); // paired meanwhile: the pairing stands
+    const cloud::Value* start = mine.field(key("searchStartTime"));
+    if (searchStart && start && start->isTimestamp() && start->asTimestamp() != *searchStart)
+        co_return QString(); // a newer search: not this leave's
     cloud::ValueMap off;
     off.insert(key("online"), false);
     t.update(me, off);
@@ -144,6 +148,20 @@ QCoro::Task<ChosenQuestions> storeQuestionsBody(cloud::Transaction t, cloud::Doc
     out.questions = std::move(chosen);
     out.wrote = true;
     co_return out;
+}
+
+QCoro::Task<bool> pointsBody(cloud::Transaction t, cloud::DocumentReference challenge, QString uid, int question)
+{
+    const cloud::DocumentSnapshot c = co_await t.get(challenge);
+    const QString answeredKey = uid + QStringLiteral("Answered");
+    const cloud::Value index(qint64{question});
+    if (c.data().value(answeredKey).toList().contains(index))
+        co_return false; // counted already
+    cloud::ValueMap update;
+    update.insert(uid + QStringLiteral("Score"), cloud::FieldValue::increment(2));
+    update.insert(answeredKey, cloud::FieldValue::arrayUnion({index}));
+    t.update(challenge, update);
+    co_return true;
 }
 
 QCoro::Task<RoundEnd> endBody(cloud::Transaction t, cloud::DocumentReference user, cloud::DocumentReference challenge)
@@ -238,10 +256,10 @@ QCoro::Task<bool> DuelStore::claimRobot(QString me) const
     co_return co_await m_store->runTransaction(body);
 }
 
-QCoro::Task<QString> DuelStore::leave(QString uid) const
+QCoro::Task<QString> DuelStore::leave(QString uid, std::optional<cloud::Timestamp> searchStart) const
 {
     const cloud::DocumentReference me = user(uid);
-    auto body = [me](cloud::Transaction t) { return leaveBody(t, me); };
+    auto body = [me, searchStart](cloud::Transaction t) { return leaveBody(t, me, searchStart); };
     co_return co_await m_store->runTransaction(body);
 }
 
@@ -272,12 +290,11 @@ QCoro::Task<ChosenQuestions> DuelStore::chooseQuestions(QString challengeId, QSt
     co_return co_await m_store->runTransaction(body);
 }
 
-QCoro::Task<> DuelStore::addPoints(QString challengeId, QString uid) const
+QCoro::Task<bool> DuelStore::addPoints(QString challengeId, QString uid, int question) const
 {
-    cloud::ValueMap inc;
-    inc.insert(uid + QStringLiteral("Score"), cloud::FieldValue::increment(2));
     const cloud::DocumentReference c = challenge(challengeId);
-    co_await c.update(std::move(inc));
+    auto body = [c, uid, question](cloud::Transaction t) { return pointsBody(t, c, uid, question); };
+    co_return co_await m_store->runTransaction(body);
 }
 
 QCoro::Task<RoundEnd> DuelStore::endRound(QString challengeId, QString uid) const

@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <memory>
+#include <optional>
 
 namespace duel {
 
@@ -60,9 +61,12 @@ public:
     QCoro::Task<bool> claim(QString me, QString opponent, cloud::Timestamp serverNow) const;
     // Pairs `me` with the robot while `me` is still searching and unpaired.
     QCoro::Task<bool> claimRobot(QString me) const;
-    // Ends a search: `online` false, only while the player is unpaired.
-    // Returns the opponent when a pairing came first.
-    QCoro::Task<QString> leave(QString uid) const;
+    // Ends a search: `online` false, only while the player is unpaired and
+    // only the search that began at `searchStart` (its stored
+    // `searchStartTime`), so a late leave never ends a newer search; without
+    // `searchStart` the current search ends. Returns the opponent when a
+    // pairing came first.
+    QCoro::Task<QString> leave(QString uid, std::optional<cloud::Timestamp> searchStart = std::nullopt) const;
 
     // The round's questions: the stored list when the challenge is started
     // already; otherwise up to ten questions of the common subjects and
@@ -70,8 +74,12 @@ public:
     // them only while `start` is not true.
     QCoro::Task<ChosenQuestions> chooseQuestions(QString challengeId, QString bank, cloud::ValueMap challengeData,
                                                  QRandomGenerator* random) const;
-    // A right answer: 2 points on the player's score key.
-    QCoro::Task<> addPoints(QString challengeId, QString uid) const;
+    // A right answer to question `question` (its index in the round): 2
+    // points on the player's score key. One transaction records the question
+    // under `<uid>Answered` and adds the points only when it was not recorded
+    // yet, so a repeat (after a write whose answer was lost) never counts
+    // twice. True when this call added them.
+    QCoro::Task<bool> addPoints(QString challengeId, QString uid, int question) const;
     // The player's end marker and `totalscore` in one transaction, so the
     // points are added once whatever is retried.
     QCoro::Task<RoundEnd> endRound(QString challengeId, QString uid) const;

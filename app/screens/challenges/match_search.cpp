@@ -40,14 +40,15 @@ void MatchSearch::leave()
     m_searching = false;
     m_timer->stop();
     m_subscription.remove();
-    if (wasSearching) // runs on without this object
-        velnor::spawn(leaveSearch(m_store, m_uid), QStringLiteral("Leaving the search"));
+    // Left before the search was stored: begin() takes it back once it is.
+    if (wasSearching && m_announced) // runs on without this object
+        velnor::spawn(leaveSearch(m_store, m_uid, m_searchStart), QStringLiteral("Leaving the search"));
 }
 
-QCoro::Task<> MatchSearch::leaveSearch(DuelStore store, QString uid)
+QCoro::Task<> MatchSearch::leaveSearch(DuelStore store, QString uid, std::optional<cloud::Timestamp> searchStart)
 {
     try {
-        auto step = [store, uid] { return store.leave(uid); };
+        auto step = [store, uid, searchStart] { return store.leave(uid, searchStart); };
         co_await retriedOnce(QStringLiteral("Leaving the search failed"), step);
     } catch (...) {
         velnor::logLine(QStringLiteral("Leaving the search failed: ") + velnor::currentExceptionText());
@@ -59,8 +60,16 @@ QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
     const DuelStore store = self->m_store;
     const QString uid = self->m_uid;
     QString kept;
+    std::optional<cloud::Timestamp> searchStart;
     try {
         kept = co_await store.announceSearch(uid);
+        if (kept.isEmpty()) {
+            // The stored start names this search: a leave ends it and no later one.
+            const cloud::DocumentSnapshot own = co_await store.readUser(uid);
+            const cloud::Value* start = own.field(QStringLiteral("searchStartTime"));
+            if (start && start->isTimestamp())
+                searchStart = start->asTimestamp();
+        }
     } catch (...) {
         velnor::logLine(QStringLiteral("Announcing the search failed: ") + velnor::currentExceptionText());
     }
@@ -68,10 +77,11 @@ QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
         // Left while the search was being announced: take it back, so that
         // no "online" player without a client stays behind.
         if (kept.isEmpty())
-            co_await leaveSearch(store, uid);
+            co_await leaveSearch(store, uid, searchStart);
         co_return;
     }
     self->m_announced = true;
+    self->m_searchStart = searchStart;
     if (!kept.isEmpty()) {
         self->follow(kept);
         co_return;

@@ -17,6 +17,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <optional>
+
 namespace toolkit {
 class Timer;
 }
@@ -35,10 +37,13 @@ public:
     // Starts the search (once).
     void start();
     // Ends the search when the player goes away: `online` false unless a
-    // pairing came first. Safe to call when the object is about to be destroyed.
+    // pairing came first, and only for this search (a newer one of the same
+    // player stays). Safe to call when the object is about to be destroyed.
     void leave();
 
     bool isSearching() const { return m_searching; }
+    // Whether the search is stored (and with it, its start).
+    bool isAnnounced() const { return m_announced; }
     const QString& uid() const { return m_uid; }
     QString opponent() const { return m_opponent; }
     int passesRun() const { return m_passes; }
@@ -49,7 +54,7 @@ Q_SIGNALS:
 private:
     static QCoro::Task<> begin(QPointer<MatchSearch> self);
     static QCoro::Task<> runPass(QPointer<MatchSearch> self);
-    static QCoro::Task<> leaveSearch(DuelStore store, QString uid);
+    static QCoro::Task<> leaveSearch(DuelStore store, QString uid, std::optional<cloud::Timestamp> searchStart);
     void onOwnDocument(const cloud::DocumentSnapshot& snap);
     void follow(const QString& opponent);
     void armPass();
@@ -64,6 +69,7 @@ private:
     int m_passes = 0;
     QString m_opponent;
     QDateTime m_clientStart; // the search's start on this client's clock
+    std::optional<cloud::Timestamp> m_searchStart; // the stored start of this search, once known
     toolkit::Timer* m_timer;
     cloud::ListenerRegistration m_subscription;
 };

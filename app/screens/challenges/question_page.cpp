@@ -23,6 +23,13 @@ QString buttonStyle(const char* colour)
         .arg(QString::fromLatin1(colour));
 }
 
+// This player's own failure to store the round (never the opponent's leaving).
+QString roundFailedText(const DuelVariant& variant)
+{
+    return variant.french ? QStringLiteral("Impossible d'enregistrer le défi, vérifiez la connexion et réessayez.")
+                          : QStringLiteral("تعذر حفظ التحدي، تحقق من الاتصال وحاول مرة اخرى");
+}
+
 } // namespace
 
 QuestionPage::QuestionPage(const DuelVariant& variant, QString uid, QString opponent, QWidget* parent)
@@ -42,6 +49,13 @@ QuestionPage::QuestionPage(const DuelVariant& variant, QString uid, QString oppo
     gone->setStyleSheet(QStringLiteral("color: #e53935; font-size: 18px;"));
     m_gone = gone;
     m_stack->addWidget(m_gone);
+    auto* failed = new QLabel(roundFailedText(variant));
+    failed->setObjectName(QStringLiteral("roundFailedLine"));
+    failed->setAlignment(Qt::AlignCenter);
+    failed->setWordWrap(true);
+    failed->setStyleSheet(QStringLiteral("color: #e53935; font-size: 18px;"));
+    m_failed = failed;
+    m_stack->addWidget(m_failed);
     setBody(body);
     connect(m_round, &QuestionRound::changed, this, &QuestionPage::refresh);
     connect(m_round, &QuestionRound::finished, this, &QuestionPage::openResult);
@@ -59,6 +73,9 @@ void QuestionPage::refresh()
     case QuestionRound::Phase::PartnerGone:
         setTitle(m_variant.loadingQuestions);
         m_stack->setCurrentWidget(m_gone);
+        return;
+    case QuestionRound::Phase::Failed:
+        m_stack->setCurrentWidget(m_failed);
         return;
     case QuestionRound::Phase::Playing:
     case QuestionRound::Phase::Ending:
@@ -141,6 +158,13 @@ void QuestionPage::buildQuestion()
     m_page = scroll;
     m_stack->addWidget(m_page);
     m_stack->setCurrentWidget(m_page);
+}
+
+QString QuestionPage::stateLine() const
+{
+    if (m_stack->currentWidget() == m_gone || m_stack->currentWidget() == m_failed)
+        return static_cast<QLabel*>(m_stack->currentWidget())->text();
+    return QString();
 }
 
 void QuestionPage::openResult(const QString& challengeId)

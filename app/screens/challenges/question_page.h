@@ -24,6 +24,8 @@ public:
     QList<QPushButton*> choiceButtons() const { return m_buttons; }
     QLabel* clockLabel() const { return m_clock; }
     QLabel* questionLabel() const { return m_question; }
+    // The line shown in place of the question: the opponent left, or this player's own failure.
+    QString stateLine() const;
 
 private:
     void refresh();
@@ -35,6 +37,7 @@ private:
     QStackedLayout* m_stack = nullptr;
     QWidget* m_loading = nullptr;
     QWidget* m_gone = nullptr;
+    QWidget* m_failed = nullptr;
     QWidget* m_page = nullptr;
     int m_shownIndex = -1;
     QLabel* m_question = nullptr;

@@ -111,9 +111,21 @@ QCoro::Task<> QuestionRound::select(QPointer<QuestionRound> self, cloud::ValueMa
         self->take(chosen.questions);
     } catch (...) {
         velnor::logLine(QStringLiteral("Choosing the questions failed: ") + velnor::currentExceptionText());
-        if (self)
-            self->m_selectionRunning = false; // a later version of the document tries again
+        // This client's own write failed: nobody else stores the questions.
+        if (self && !self->m_taken)
+            self->fail();
     }
+}
+
+void QuestionRound::fail()
+{
+    m_giveUp->stop();
+    m_clock->stop();
+    m_pause->stop();
+    m_subscription.remove();
+    m_phase = Phase::Failed;
+    Q_EMIT changed();
+    Q_EMIT failed();
 }
 
 void QuestionRound::take(QList<cloud::ValueMap> questions)
@@ -165,17 +177,19 @@ void QuestionRound::submitAnswer(std::optional<QString> choice)
     const bool right =
         choice && *choice == m_questions.at(m_index).value(QStringLiteral("correctAnswer")).toString() &&
         m_questions.at(m_index).value(QStringLiteral("correctAnswer")).isText();
-    velnor::spawn(answer(QPointer<QuestionRound>(this), right), QStringLiteral("Answer"));
+    velnor::spawn(answer(QPointer<QuestionRound>(this), right, m_index), QStringLiteral("Answer"));
 }
 
-QCoro::Task<> QuestionRound::answer(QPointer<QuestionRound> self, bool right)
+QCoro::Task<> QuestionRound::answer(QPointer<QuestionRound> self, bool right, int question)
 {
     if (right) {
         const DuelStore store = self->m_store;
         const QString id = self->m_challengeId;
         const QString uid = self->m_uid;
         try {
-            auto add = [store, id, uid] { return store.addPoints(id, uid); };
+            // Counted once per question: trying again after a write whose
+            // answer was lost cannot add the points twice.
+            auto add = [store, id, uid, question] { return store.addPoints(id, uid, question); };
             co_await retriedOnce(QStringLiteral("Saving the points failed"), add);
         } catch (...) {
             velnor::logLine(QStringLiteral("Saving the points failed: ") + velnor::currentExceptionText());
@@ -214,11 +228,13 @@ QCoro::Task<> QuestionRound::end(QPointer<QuestionRound> self)
     const bool noQuestions = self->m_questions.isEmpty();
     QRandomGenerator* random = self->m_random ? self->m_random : QRandomGenerator::global();
     const qint64 robotScore = noQuestions ? 0 : qint64(random->bounded(21));
+    bool ended = false;
     try {
         auto finish = [store, id, uid] { return store.endRound(id, uid); };
-        const RoundEnd ended = co_await retriedOnce(QStringLiteral("Ending the round failed"), finish);
+        const RoundEnd stored = co_await retriedOnce(QStringLiteral("Ending the round failed"), finish);
+        ended = true;
         if (self)
-            self->m_points = ended.points;
+            self->m_points = stored.points;
     } catch (...) {
         velnor::logLine(QStringLiteral("Ending the round failed: ") + velnor::currentExceptionText());
     }
@@ -232,6 +248,11 @@ QCoro::Task<> QuestionRound::end(QPointer<QuestionRound> self)
     }
     if (!self)
         co_return;
+    if (!ended) {
+        // The end is not stored: a result would wait for it in vain.
+        self->fail();
+        co_return;
+    }
     self->m_phase = Phase::Finished;
     Q_EMIT self->changed();
     Q_EMIT self->finished(id);

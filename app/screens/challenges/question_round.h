@@ -10,6 +10,10 @@
 //
 // An empty question list ends the round at once with 0 points (the robot's 0
 // too). When no questions arrive within 60 s the round gives up: partnerGone().
+// When this client's own storing of the questions or of its end fails (after
+// one more try), the round stops with failed(): that is the player's own
+// failure, not the opponent leaving, and no result waits for an end that was
+// never stored.
 #include "cloud/firestore/firestore.h"
 #include "screens/challenges/duel_store.h"
 
@@ -33,7 +37,7 @@ inline constexpr int kQuestionsWaitMs = 60'000;
 class QuestionRound : public QObject {
     Q_OBJECT
 public:
-    enum class Phase { Loading, Playing, Ending, Finished, PartnerGone };
+    enum class Phase { Loading, Playing, Ending, Finished, PartnerGone, Failed };
 
     QuestionRound(std::shared_ptr<cloud::Firestore> store, QString uid, QString opponent, QString bank,
                   QObject* parent = nullptr);
@@ -62,13 +66,15 @@ Q_SIGNALS:
     void changed();
     void finished(QString challengeDocId);
     void partnerGone();
+    void failed();
 
 private:
     static QCoro::Task<> begin(QPointer<QuestionRound> self);
     static QCoro::Task<> select(QPointer<QuestionRound> self, cloud::ValueMap challenge);
-    static QCoro::Task<> answer(QPointer<QuestionRound> self, bool right);
+    static QCoro::Task<> answer(QPointer<QuestionRound> self, bool right, int question);
     static QCoro::Task<> end(QPointer<QuestionRound> self);
     void onChallenge(const cloud::DocumentSnapshot& snap);
+    void fail();
     void take(QList<cloud::ValueMap> questions);
     void startQuestionTimer();
     void tick();

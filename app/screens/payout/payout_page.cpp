@@ -7,6 +7,7 @@
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
 
 #include <QDateTime>
@@ -293,5 +294,5 @@ QCoro::Task<> PayoutPage::uploadPhoto(QString kind, QString path)
     // Only an address that users/<uid> holds is kept.
     (kind == kId ? m_idPhotoUrl : m_bankIdentityPhotoUrl) = address;
     if (!m_idPhotoUrl.isEmpty() && !m_bankIdentityPhotoUrl.isEmpty())
-        toolkit::Navigator::of(this)->push(new PayoutPage(uid));
+        toolkit::withNavigator(this, [&uid](toolkit::Navigator& nav) { nav.push(new PayoutPage(uid)); });
 }

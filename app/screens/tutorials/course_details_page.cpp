@@ -11,6 +11,7 @@
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "widgets/video_web_view.h"
@@ -349,29 +350,38 @@ QCoro::Task<> CourseDetailsPage::subscribe()
     const Tutorial course = m_tutorial;
     const course_purchase::Variant variant = m_variant;
     setBusy(true);
-    std::optional<course_purchase::Outcome> outcome;
+    std::optional<course_purchase::Result> outcome;
     QString uid;
     try {
         const auto user = cloud::auth()->currentUser();
         if (!user)
             throw cloud::Error(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in."));
         uid = user->uid;
-        outcome = co_await course_purchase::subscribe(store, uid, course, variant);
+        QCoro::Task<course_purchase::Result> buying = course_purchase::subscribe(store, uid, course, variant);
+        outcome = co_await std::move(buying);
     } catch (...) {
         velnor::logLine(QStringLiteral("Error subscribing: ") + velnor::currentExceptionText());
     }
     if (!self)
         co_return;
-    toolkit::Navigator* nav = toolkit::Navigator::of(this);
     if (!outcome) {
         toolkit::showSnackBar(this, course_purchase::failureMessage());
-    } else if (*outcome == course_purchase::Outcome::AlreadyMember) {
+    } else if (outcome->outcome == course_purchase::Outcome::AlreadyMember) {
         toolkit::showSnackBar(this, course_purchase::alreadyMemberMessage());
-    } else if (*outcome == course_purchase::Outcome::NotEnoughCredit) {
-        nav->push(new WalletScreen(uid, store));
+    } else if (outcome->outcome == course_purchase::Outcome::PriceChanged) {
+        // Nothing was charged: the page shows the stored price, which a new
+        // purchase then offers to pay.
+        m_tutorial.price = outcome->stored.price;
+        m_tutorial.teacherShare = outcome->stored.teacherShare;
+        m_tutorial.platformShare = outcome->stored.platformShare;
+        toolkit::showSnackBar(this, course_purchase::failureMessage());
+    } else if (outcome->outcome == course_purchase::Outcome::NotEnoughCredit) {
+        toolkit::withNavigator(this, [&](toolkit::Navigator& nav) { nav.push(new WalletScreen(uid, store)); });
         toolkit::showSnackBar(this, course_purchase::notEnoughCreditMessage());
     } else {
-        nav->push(new TutorialDashboardStudentsScreen(course, store));
+        toolkit::withNavigator(this, [&](toolkit::Navigator& nav) {
+            nav.push(new TutorialDashboardStudentsScreen(course, store));
+        });
     }
     setBusy(false);
     Q_EMIT purchaseFinished();

@@ -8,6 +8,7 @@
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
@@ -187,7 +188,8 @@ void MyTutorialScreen::showCourses()
         auto* card = new MyTutorialCard(t.photoUrls.isEmpty() ? QString() : t.photoUrls.first(), t.name, t.module,
                                         t.teacher);
         connect(card, &MyTutorialCard::clicked, this, [this, t] {
-            toolkit::Navigator::of(this)->push(new TutorialDashboardStudentsScreen(t, m_store));
+            toolkit::withNavigator(
+                this, [&](toolkit::Navigator& nav) { nav.push(new TutorialDashboardStudentsScreen(t, m_store)); });
         });
         m_grid->addCard(card);
     }

@@ -9,6 +9,7 @@
 #include "screens/tutorials/tutorial_details_screen.h"
 #include "screens/wallet/wallet_screen.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
 
 #include <QLabel>
@@ -157,11 +158,14 @@ CatalogueBody::CatalogueBody(bool wide, std::shared_ptr<cloud::Firestore> store,
         buttons->addWidget(b, 1);
     }
     column->addLayout(buttons);
-    connect(m_mine, &QPushButton::clicked, this,
-            [this] { toolkit::Navigator::of(this)->push(new MyTutorialScreen(m_store)); });
+    connect(m_mine, &QPushButton::clicked, this, [this] {
+        toolkit::withNavigator(this, [this](toolkit::Navigator& nav) { nav.push(new MyTutorialScreen(m_store)); });
+    });
     connect(m_wallet, &QPushButton::clicked, this, [this] {
         const auto user = cloud::auth()->currentUser();
-        toolkit::Navigator::of(this)->push(new WalletScreen(user ? user->uid : QString(), m_store));
+        toolkit::withNavigator(this, [&](toolkit::Navigator& nav) {
+            nav.push(new WalletScreen(user ? user->uid : QString(), m_store));
+        });
     });
 
     m_area = new QWidget;
@@ -296,7 +300,8 @@ void CatalogueBody::resizeEvent(QResizeEvent* event)
 
 void CatalogueBody::openDetails(const Tutorial& tutorial)
 {
-    toolkit::Navigator::of(this)->push(new TutorialDetailsScreen(tutorial, m_store));
+    toolkit::withNavigator(this,
+                           [&](toolkit::Navigator& nav) { nav.push(new TutorialDetailsScreen(tutorial, m_store)); });
 }
 
 QStringList CatalogueBody::headings() const

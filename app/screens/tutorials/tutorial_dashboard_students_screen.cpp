@@ -11,6 +11,7 @@
 #include "screens/tutorials/text_services.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/snack_bar.h"
 #include "utils/url_launcher.h"
 #include "widgets/post_icons.h"
@@ -80,7 +81,9 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
     for (const Lesson& lesson : m_tutorial.lessons) {
         QPushButton* card = itemCard(0xe037, lesson.name);
         connect(card, &QPushButton::clicked, this,
-                [this, lesson] { toolkit::Navigator::of(this)->push(new LessonScreen(lesson)); });
+                [this, lesson] {
+                    toolkit::withNavigator(this, [&](toolkit::Navigator& nav) { nav.push(new LessonScreen(lesson)); });
+                });
         m_lessons << card;
         column->addWidget(card);
     }
@@ -89,7 +92,10 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
         for (const TutorialFile& file : m_tutorial.files) {
             QPushButton* card = itemCard(0xe24d, file.name);
             connect(card, &QPushButton::clicked, this,
-                    [this, file] { toolkit::Navigator::of(this)->push(new FilesScreen(file)); });
+                    [this, file] {
+                        toolkit::withNavigator(this,
+                                               [&](toolkit::Navigator& nav) { nav.push(new FilesScreen(file)); });
+                    });
             m_files << card;
             column->addWidget(card);
         }

@@ -6,6 +6,7 @@
 #include "screens/wallet/top_up_request.h"
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "utils/material_icons.h"
 #include "utils/utils.h"
@@ -329,7 +330,7 @@ QCoro::Task<> PaymentInformationPage::_handleSubmit()
                               QStringLiteral("تعذر ارسال الطلب: "), failure);
         co_return;
     }
-    toolkit::Navigator::of(this)->pushReplacement(new SuccessPage);
+    toolkit::withNavigator(this, [](toolkit::Navigator& nav) { nav.pushReplacement(new SuccessPage); });
 }
 
 QCoro::Task<> PaymentInformationPage::uploadPaymentInfo()

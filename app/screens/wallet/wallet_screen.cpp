@@ -7,6 +7,7 @@
 #include "screens/wallet/recharge.h"
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/navigator.h"
+#include "toolkit/with_navigator.h"
 
 #include <QDateTime>
 #include <QFrame>
@@ -281,7 +282,7 @@ QString WalletScreen::emptyText() const { return m_empty ? m_empty->text() : QSt
 void WalletScreen::openTopUp()
 {
     try {
-        toolkit::Navigator::of(this)->push(new PaymentInformationPage);
+        toolkit::withNavigator(this, [&](toolkit::Navigator& nav) { nav.push(new PaymentInformationPage); });
     } catch (...) {
         velnor::logLine(QStringLiteral("Error opening the payment page: ") + velnor::currentExceptionText());
     }

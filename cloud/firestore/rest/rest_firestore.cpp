@@ -1,4 +1,5 @@
 #include "cloud/firestore/rest/rest_firestore.h"
+#include "cloud/core/write_outcome.h"
 
 #include "common/log.h"
 #include "common/spawn.h"
@@ -159,7 +160,9 @@ QCoro::Task<velnor::http::Response> RestFirestore::post(QUrl url, QByteArray bod
     try {
         co_return co_await client->send(call);
     } catch (const NoAnswer& e) {
-        throw unavailableFailure(write, e.mayHaveArrived());
+        if (write && e.mayHaveArrived())
+            throw WriteOutcomeUnknown();
+        throw unavailableFailure(write, false);
     }
 }
 
@@ -371,8 +374,11 @@ QCoro::Task<> RestFirestore::commit(QList<Write> writes, QString transactionId)
                 || status == QLatin1String("ABORTED") || answer.status == 409))
             throw storeError(QStringLiteral("aborted"),
                              QStringLiteral("Too much contention on these documents. Please try again."));
+        // Sent once and answered by a busy service: it may have been applied.
+        if (e.code() == QLatin1String("unavailable") && !resendable)
+            throw WriteOutcomeUnknown();
         if (e.code() == QLatin1String("unavailable"))
-            throw unavailableFailure(true, !resendable);
+            throw unavailableFailure(true, false);
         throw e;
     }
     self->schedulePoll(true, true); // own commits reach polling listeners at once (the stream brings them itself)

@@ -3,6 +3,7 @@
 // failures map and retry.
 #include "rest_fixture.h"
 
+#include "cloud/core/write_outcome.h"
 #include "cloud/firestore/firestore.h"
 
 namespace {
@@ -221,6 +222,10 @@ TEST_F(RestStoreTest, BusyAndSilentServiceRetries)
     EXPECT_EQ(requestsTo(commit).size(), before + 1);
     EXPECT_EQ(lost.code(), QStringLiteral("unavailable"));
     EXPECT_TRUE(lost.message().contains(QStringLiteral("may have been saved")));
+    // Its own type, which reaches the caller through the awaits: not simply sent again.
+    route(commit, {{503, apiError(503, "UNAVAILABLE")}, {200, "{\"writeResults\":[{}]}"}});
+    EXPECT_THROW(cloud::blockingWait(store->doc("users/u1").update({{"count", FieldValue::increment(1)}})),
+                 cloud::WriteOutcomeUnknown);
 }
 
 TEST_F(RestStoreTest, NoConnectionFailsAWriteAsUnavailable)
@@ -233,6 +238,12 @@ TEST_F(RestStoreTest, NoConnectionFailsAWriteAsUnavailable)
     pauses->pauses.clear();
     failureOf([&] { cloud::blockingWait(store->doc("users/u1").update({{"n", FieldValue::increment(1)}})); });
     EXPECT_EQ(pauses->pauses.size(), 4u);
+    try {
+        cloud::blockingWait(store->doc("users/u1").set({{"province", "Oran"}}));
+        ADD_FAILURE() << "no failure";
+    } catch (const std::exception& failure) {
+        EXPECT_FALSE(cloud::mayHaveBeenApplied(failure)); // never sent: safe to send again
+    }
 }
 
 TEST_F(RestStoreTest, ExpiredTokenIsRefreshedOnceThenTheCallRepeats)

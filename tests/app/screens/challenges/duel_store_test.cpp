@@ -2,14 +2,17 @@
 // exclusive under concurrent clients, the search kept when a claim came first,
 // questions stored once, and round ends counted once.
 #include "duel_fixture.h"
+#include "forwarding_store.h"
 
 #include "screens/challenges/duel_store.h"
 #include "screens/challenges/match_search.h"
 #include "toolkit/clock.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroTimer>
 #include <QDateTime>
 #include <QHash>
+#include <QThread>
 
 using namespace duel;
 using namespace duel_testing;
@@ -209,6 +212,63 @@ TEST_F(DuelStoreTest, SearchStartKeepsAClaimMadeSinceTheSubjectChoice)
     // Leaving now writes nothing either.
     EXPECT_EQ(cloud::blockingWait(steps.leave("aaa")), QStringLiteral("bbb"));
     EXPECT_EQ(user("aaa"), claimed);
+}
+
+// A connection whose transactions wait while `held` is set: a leave that is
+// late, as on a slow network.
+class HeldStore : public testing_support::ForwardingFirestore {
+public:
+    using ForwardingFirestore::ForwardingFirestore;
+    bool held = false;
+    int waiting = 0;
+    QCoro::Task<QString> beginTransaction() override
+    {
+        auto inner = m_inner;
+        ++waiting;
+        while (held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(2));
+        --waiting;
+        co_return co_await inner->beginTransaction();
+    }
+};
+
+// The player leaves the waiting screen and starts a new search before that
+// leave reaches the store: the leave ends the old search only, never the new.
+TEST_F(DuelStoreTest, ALateLeaveEndsOnlyTheSearchItBelongsTo)
+{
+    cloud::blockingWait(DuelStore(store).saveSelections("aaa", {{kMaths, {kPrior}}}));
+    const auto wait = [](auto done) {
+        for (int i = 0; i < 5000 && !done(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return done();
+    };
+    auto slow = std::make_shared<HeldStore>(project.openStore());
+    auto first = std::make_unique<MatchSearch>(slow, "aaa");
+    first->start();
+    ASSERT_TRUE(wait([&] { return first->isAnnounced(); }));
+    slow->held = true;
+    first.reset(); // the player goes back; the leave waits on the network
+    ASSERT_TRUE(wait([&] { return slow->waiting == 1; }));
+    QThread::msleep(5); // the new search starts later in server time
+
+    MatchSearch second(store, "aaa");
+    second.start();
+    ASSERT_TRUE(wait([&] { return second.isAnnounced(); }));
+    slow->held = false;
+    ASSERT_TRUE(wait([&] { return slow->waiting == 0; }));
+    // The old leave ran through: its transaction commits and changes nothing.
+    for (int i = 0; i < 50; ++i) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+    EXPECT_EQ(user("aaa").value("online"), Value(true));
+    EXPECT_TRUE(second.isSearching());
+
+    // The new search's own leave ends it.
+    second.leave();
+    ASSERT_TRUE(wait([&] { return user("aaa").value("online") == Value(false); }));
 }
 
 TEST_F(DuelStoreTest, LeavingWhileTheSearchIsAnnouncedLeavesNoWaitingPlayer)

@@ -2,6 +2,8 @@
 // the 4 s pause, the end, and which challenge document the round accepts.
 #include "duel_fixture.h"
 
+#include "forwarding_store.h"
+#include "cloud/core/write_outcome.h"
 #include "screens/challenges/duel_store.h"
 #include "screens/challenges/question_round.h"
 #include "common/log.h"
@@ -15,6 +17,25 @@ using cloud::Value;
 using cloud::ValueMap;
 
 namespace {
+
+// A connection whose next commits are applied but whose answers are lost, as
+// when the cloud project stores a change and the reply never arrives.
+class LostAnswerStore : public testing_support::ForwardingFirestore {
+public:
+    using ForwardingFirestore::ForwardingFirestore;
+    int loseNext = 0;
+    int commits = 0;
+    QCoro::Task<> commit(QList<cloud::Write> writes, QString transactionId) override
+    {
+        auto inner = m_inner;
+        co_await inner->commit(std::move(writes), std::move(transactionId));
+        ++commits;
+        if (loseNext > 0) {
+            --loseNext;
+            throw cloud::WriteOutcomeUnknown();
+        }
+    }
+};
 
 class QuestionRoundTest : public DuelStoreTest {
 protected:
@@ -157,12 +178,13 @@ TEST_F(QuestionRoundTest, FailedWritesAreRetriedOnceAndTheRoundGoesOn)
         int failScore, failEnd;
         qint64 points, total;
         int logLines;
+        bool finishes = true; // else the round stops as this player's own failure
     };
     const QList<Case> cases = {
         {"score write fails once", 1, 0, 2, 2, 1},
         {"score write fails twice", 2, 0, 0, 0, 2},
         {"end fails once", 0, 1, 2, 2, 1},
-        {"end fails twice", 0, 2, 2, 0, 2},
+        {"end fails twice", 0, 2, 2, 0, 2, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,8 +193,10 @@ TEST_F(QuestionRoundTest, FailedWritesAreRetriedOnceAndTheRoundGoesOn)
         ASSERT_TRUE(cloud::blockingWait(DuelStore(store).claimRobot("aaa")));
         auto flaky = std::make_shared<testing_support::JitterStore>(project.openStore(), 7, &inFlight);
         QuestionRound round(flaky, "aaa", "ROBOT", "questions");
-        bool finished = false;
+        bool finished = false, failed = false, gone = false;
         QObject::connect(&round, &QuestionRound::finished, [&] { finished = true; });
+        QObject::connect(&round, &QuestionRound::failed, [&] { failed = true; });
+        QObject::connect(&round, &QuestionRound::partnerGone, [&] { gone = true; });
         round.start();
         ASSERT_TRUE(drive([&] { return round.phase() == QuestionRound::Phase::Playing; }));
         velnor::LogCapture log;
@@ -182,11 +206,69 @@ TEST_F(QuestionRoundTest, FailedWritesAreRetriedOnceAndTheRoundGoesOn)
         EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("aaaScore").toInt(0), c.points);
         flaky->failNextCommits(c.failEnd);
         clock.advanceMs(4'000);
-        ASSERT_TRUE(drive([&] { return finished && inFlight == 0; })) << "the round stalled";
+        ASSERT_TRUE(drive([&] { return (finished || failed) && inFlight == 0; })) << "the round stalled";
+        EXPECT_EQ(finished, c.finishes);
+        EXPECT_EQ(failed, !c.finishes);
+        EXPECT_FALSE(gone); // never shown as the opponent leaving
+        EXPECT_EQ(round.phase(), c.finishes ? QuestionRound::Phase::Finished : QuestionRound::Phase::Failed);
         EXPECT_EQ(user("aaa").value("totalscore").toInt(0), c.total);
         EXPECT_EQ(log.lines().size(), c.logLines) << log.joined().toStdString();
         EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("endROBOT"), Value(true));
     }
+}
+
+// The questions this client must store cannot be stored: the round stops as
+// the player's own failure at once, not a minute later as the opponent leaving.
+TEST_F(QuestionRoundTest, QuestionsThatCannotBeStoredStopTheRoundAsThePlayersOwnFailure)
+{
+    searching("aaa");
+    ASSERT_TRUE(cloud::blockingWait(DuelStore(store).claimRobot("aaa")));
+    auto flaky = std::make_shared<testing_support::JitterStore>(project.openStore(), 3, &inFlight);
+    QuestionRound round(flaky, "aaa", "ROBOT", "questions");
+    bool failed = false, gone = false;
+    QObject::connect(&round, &QuestionRound::failed, [&] { failed = true; });
+    QObject::connect(&round, &QuestionRound::partnerGone, [&] { gone = true; });
+    velnor::LogCapture log;
+    flaky->failNextCommits(2);
+    round.start();
+    ASSERT_TRUE(drive([&] { return failed && inFlight == 0; }));
+    EXPECT_EQ(round.phase(), QuestionRound::Phase::Failed);
+    seconds(61);
+    EXPECT_FALSE(gone);
+    EXPECT_EQ(round.phase(), QuestionRound::Phase::Failed);
+    EXPECT_FALSE(get("challenges/aaa_ROBOT").data().value("start").toBool(false));
+}
+
+// A right answer whose write was applied but whose reply was lost is sent
+// again; it still counts 2 points, once. Another question counts again.
+TEST_F(QuestionRoundTest, AnAnswerWhoseReplyWasLostCountsOnce)
+{
+    searching("aaa");
+    ASSERT_TRUE(cloud::blockingWait(DuelStore(store).claimRobot("aaa")));
+    auto losing = std::make_shared<LostAnswerStore>(project.openStore());
+    QuestionRound round(losing, "aaa", "ROBOT", "questions");
+    bool finished = false;
+    QObject::connect(&round, &QuestionRound::finished, [&] { finished = true; });
+    round.start();
+    ASSERT_TRUE(drive([&] { return round.phase() == QuestionRound::Phase::Playing; }));
+    for (int question = 0; question < 2; ++question) {
+        SCOPED_TRACE(question);
+        ASSERT_EQ(round.currentIndex(), question);
+        const int before = losing->commits;
+        losing->loseNext = 1;
+        round.submitAnswer(QStringLiteral("right"));
+        ASSERT_TRUE(drive([&] { return losing->commits == before + 2; })) << "the lost write was tried again";
+        settle();
+        EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("aaaScore").toInt(0), 2 * (question + 1));
+        clock.advanceMs(4'000);
+        settle();
+    }
+    ASSERT_TRUE(drive([&] { return finished; }));
+    EXPECT_EQ(user("aaa").value("totalscore").toInt(0), 4);
+
+    // Repeating a question's points on the store counts nothing more.
+    EXPECT_FALSE(cloud::blockingWait(DuelStore(store).addPoints("aaa_ROBOT", "aaa", 1)));
+    EXPECT_EQ(get("challenges/aaa_ROBOT").data().value("aaaScore").toInt(0), 4);
 }
 
 TEST_F(QuestionRoundTest, EmptyPoolEndsBothSidesAtOnceWithNoPoints)

@@ -7,6 +7,8 @@
 #include "screens/tutorials/tutorial_details_screen.h"
 #include "screens/tutorials/tutorial_details_screen2.h"
 #include "screens/wallet/wallet_screen.h"
+#include "store_gate.h"
+#include "wait_keeping_deletes.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
 
@@ -109,6 +111,68 @@ TEST_F(Details, TooLittleCreditOpensTheWalletAndWritesNothing)
         nav->pop();
         settle();
     }
+}
+
+TEST_F(Details, APageLeftWhileItsPurchaseRunsOpensNothing)
+{
+    // Too little credit, then bought: each would open a page from the page left.
+    loadCourse(qint64(0));
+    nav->push(new QWidget);
+    for (const qint64 credit : {qint64(10), qint64(1500)}) {
+        SCOPED_TRACE(credit);
+        cloud::blockingWait(cloud::firestore()->doc("users/" + uid).update({{"credit", cloud::Value(credit)}}));
+        testing_support::StoreGate gate;
+        const int depth = nav->depth();
+        QPointer<TutorialDetailsScreen> page = new TutorialDetailsScreen(stored());
+        nav->push(page);
+        ASSERT_TRUE(WaitFor([&] { return page->feedbackLoaded(); }));
+        closeWebViewError();
+        QTest::mouseClick(page->subscribeButton(), Qt::LeftButton);
+        settle();
+        QPushButton* ok = toolkit::dialogButton(page, QStringLiteral("موافق"));
+        ASSERT_NE(ok, nullptr);
+        gate.close();
+        QSignalSpy finished(page, &CourseDetailsPage::purchaseFinished);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return gate.waiting() > 0; }));
+        nav->pop();
+        gate.open();
+        ASSERT_TRUE(WaitKeepingDeferredDeletes([&] { return finished.count() == 1; }));
+        ProcessEventsFor(50);
+        ASSERT_FALSE(page.isNull());
+        EXPECT_EQ(nav->depth(), depth); // nothing opened from the page that left
+        settle();
+        EXPECT_TRUE(page.isNull());
+    }
+    EXPECT_TRUE(stored().hasMember(uid));
+}
+
+TEST_F(Details, APriceChangedSinceShownChargesNothingAndShowsTheStoredOne)
+{
+    loadCourse(qint64(5000));
+    auto* page = new TutorialDetailsScreen(stored());
+    nav->push(page);
+    ASSERT_TRUE(WaitFor([page] { return page->feedbackLoaded(); }));
+    EXPECT_TRUE(page->factLines().contains(QStringLiteral("السعر: 1500 DZD"))) << page->factLines().join('|').toStdString();
+    cloud::ValueMap raised;
+    raised.insert("price", 2000.0);
+    raised.insert("teacherShare", 1900.0);
+    raised.insert("platformShare", 100.0);
+    cloud::blockingWait(cloud::firestore()->doc("tutorials/c").update(raised));
+
+    buyThroughTheDialog(page);
+    EXPECT_EQ(lastSnack(), QStringLiteral("حدث خطأ. حاول مرة اخرى."));
+    EXPECT_EQ(topAs<TutorialDetailsScreen>(), page);
+    EXPECT_TRUE(page->factLines().contains(QStringLiteral("السعر: 2000 DZD"))) << page->factLines().join('|').toStdString();
+    EXPECT_EQ(doc("users/" + uid)->value("credit"), cloud::Value(5000));
+    EXPECT_FALSE(stored().hasMember(uid));
+    EXPECT_EQ(all("financial_record").size(), 0);
+
+    // Bought again, at the price now shown.
+    buyThroughTheDialog(page);
+    EXPECT_NE(topAs<TutorialDashboardStudentsScreen>(), nullptr);
+    EXPECT_EQ(doc("users/" + uid)->value("credit"), cloud::Value(3000.0));
+    EXPECT_EQ(all("financial_record").size(), 3);
 }
 
 TEST_F(Details, ABadPriceFailsWithoutWriting)

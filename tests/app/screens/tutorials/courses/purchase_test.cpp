@@ -4,6 +4,7 @@
 
 #include "../../wallet/refusing_store.h"
 
+#include "cloud/core/text_format.h"
 #include "cloud/core/value_json.h"
 #include "resources/course_purchase.h"
 
@@ -20,7 +21,7 @@ using course_purchase::Variant;
 
 namespace {
 
-enum class Expect { Bought, Member, Credit, Failure };
+enum class Expect { Bought, Member, Credit, Changed, Failure };
 
 struct PurchaseCase {
     const char* name;
@@ -32,6 +33,7 @@ struct PurchaseCase {
     bool settings = true;
     const char* members = "[]"; // nullptr: no members key
     Variant variant = Variant::Catalogue;
+    const char* stored = nullptr; // the stored course's price and shares (JSON keys), nullptr: the shown ones
 };
 
 void PrintTo(const PurchaseCase& c, std::ostream* os) { *os << c.name; }
@@ -50,6 +52,13 @@ protected:
         QByteArray extra = R"("type": "النظام العادي", "pourecentage": 5.0, "budget": 0.0, "teacherprofit": 0.0)";
         if (c.members)
             extra += ", \"members\": " + QByteArray(c.members);
+        if (c.stored) {
+            extra += ", " + QByteArray(c.stored);
+        } else if (std::isfinite(c.price) && std::isfinite(c.teacherShare) && std::isfinite(c.platformShare)) {
+            extra += ", \"price\": " + cloud::formatReal(c.price).toUtf8() + ", \"teacherShare\": "
+                + cloud::formatReal(c.teacherShare).toUtf8() + ", \"platformShare\": "
+                + cloud::formatReal(c.platformShare).toUtf8();
+        }
         docs << courseJson("c", extra);
         project.load("{\"documents\": {" + docs.join(",") + "}}");
     }
@@ -87,15 +96,24 @@ TEST_P(Purchase, WritesEverythingOrNothing)
     const PurchaseCase& c = GetParam();
     load(c);
     const auto before = snapshot();
-    QCoro::Task<Outcome> buying = course_purchase::subscribe(cloud::firestore(), "b", course(c), c.variant);
+    QCoro::Task<course_purchase::Result> buying =
+        course_purchase::subscribe(cloud::firestore(), "b", course(c), c.variant);
     std::optional<Outcome> outcome;
     try {
-        outcome = cloud::blockingWait(std::move(buying));
+        const course_purchase::Result result = cloud::blockingWait(std::move(buying));
+        outcome = result.outcome;
+        // The purchase tells the stored amounts, for the page to show.
+        const Tutorial stored = Tutorial::fromMap(*doc("tutorials/c"));
+        EXPECT_EQ(result.stored.price, stored.price);
+        EXPECT_EQ(result.stored.teacherShare, stored.teacherShare);
+        EXPECT_EQ(result.stored.platformShare, stored.platformShare);
     } catch (const std::exception& e) {
         EXPECT_EQ(c.expect, Expect::Failure) << e.what();
     }
-    const std::map<Outcome, Expect> expected = {
-        {Outcome::Bought, Expect::Bought}, {Outcome::AlreadyMember, Expect::Member}, {Outcome::NotEnoughCredit, Expect::Credit}};
+    const std::map<Outcome, Expect> expected = {{Outcome::Bought, Expect::Bought},
+                                                {Outcome::AlreadyMember, Expect::Member},
+                                                {Outcome::NotEnoughCredit, Expect::Credit},
+                                                {Outcome::PriceChanged, Expect::Changed}};
     if (outcome) {
         EXPECT_EQ(expected.at(*outcome), c.expect);
     }
@@ -203,7 +221,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, Purchase, ::testing::Values(
     PurchaseCase{"negative price", R"({"credit": 2000})", -1500, -1425, -75, Expect::Failure, "2000"},
     PurchaseCase{"infinite teacher share", R"({"credit": 2000})", 1500, HUGE_VAL, 75, Expect::Failure, "2000"},
     PurchaseCase{"credit not a number", R"({"credit": {"$real": "NaN"}})", 1500, 1425, 75, Expect::Failure,
-                 R"({"$real": "NaN"})"}),
+                 R"({"$real": "NaN"})"},
+    PurchaseCase{"price raised since shown", R"({"credit": 5000})", 1500, 1425, 75, Expect::Changed, "5000",
+                 R"({"profit": 0.0})", true, "[]", Variant::Catalogue,
+                 R"("price": 2000.0, "teacherShare": 1900.0, "platformShare": 100.0)"},
+    PurchaseCase{"price lowered since shown", R"({"credit": 5000})", 1500, 1425, 75, Expect::Changed, "5000",
+                 R"({"profit": 0.0})", true, "[]", Variant::Promoted,
+                 R"("price": 1000.0, "teacherShare": 950.0, "platformShare": 50.0)"},
+    PurchaseCase{"shares changed, price kept", R"({"credit": 5000})", 1500, 1425, 75, Expect::Changed, "5000",
+                 R"({"profit": 0.0})", true, "[]", Variant::Catalogue,
+                 R"("price": 1500.0, "teacherShare": 900.0, "platformShare": 600.0)"},
+    PurchaseCase{"stored price not a number", R"({"credit": 5000})", 1500, 1425, 75, Expect::Failure, "5000",
+                 R"({"profit": 0.0})", true, "[]", Variant::Catalogue,
+                 R"("price": {"$real": "NaN"}, "teacherShare": 1425.0, "platformShare": 75.0)"}),
     [](const ::testing::TestParamInfo<PurchaseCase>& info) { return "case" + std::to_string(info.index); });
 
 TEST(PurchaseTexts, LedgerDescriptions)
@@ -222,24 +252,25 @@ TEST(PurchaseTexts, LedgerDescriptions)
                              "with a type of \" نظام الاولوية \" and pourcentage of 12.5 %"));
 }
 
-TEST_F(CourseFixture, ARefusedLedgerEntryIsLoggedWithItsValuesAndThePurchaseStands)
+// The ledger entries are written with the purchase: an entry the store
+// refuses leaves no purchase at all.
+TEST_F(CourseFixture, ARefusedLedgerEntryLeavesNoPurchase)
 {
     project.load(QByteArray(R"({"documents": {"users/b": {"credit": 2000}, "users/t1": {"profit": 0.0},
         "settings/tutorial": {"budget": 0.0, "profit": 0.0}, )")
                  + courseJson("c", R"("type": "النظام العادي", "pourecentage": 5.0, "price": 1500.0,
                      "teacherShare": 1425.0, "platformShare": 75.0, "members": [])") + "}}");
+    const std::map<QString, std::optional<cloud::ValueMap>> before = {
+        {"users/b", doc("users/b")}, {"users/t1", doc("users/t1")},
+        {"settings/tutorial", doc("settings/tutorial")}, {"tutorials/c", doc("tutorials/c")}};
     auto store = std::make_shared<wallettest::RefusingStore>(cloud::firestore(), QStringLiteral("financial_record"));
     const Tutorial course = Tutorial::fromMap(*doc("tutorials/c"));
-    QCoro::Task<Outcome> buying = course_purchase::subscribe(store, "b", course, Variant::Catalogue);
-    EXPECT_EQ(cloud::blockingWait(std::move(buying)), Outcome::Bought);
-    EXPECT_EQ(store->refusedCommits(), 3);
-    EXPECT_TRUE(Tutorial::fromMap(*doc("tutorials/c")).hasMember("b"));
-    EXPECT_EQ(doc("users/b")->value("credit"), cloud::Value(500.0));
-    EXPECT_TRUE(log.contains("Ledger entry not saved: TUTORIAL SUBSCIPTIONS BY STUDENTS amount 1500.0 from 2000.0 "
-                             "to 500.0 user b course c source b"))
-        << log.joined().toStdString();
-    EXPECT_TRUE(log.contains("Ledger entry not saved: TUTORIAL BENEFITS TO TEACHER amount 1425.0 from 0.0 to 1425.0"));
-    EXPECT_TRUE(log.contains("Ledger entry not saved: TUTORIAL BENEFITS TO PLATFORM amount 75.0 from 0.0 to 75.0"));
+    QCoro::Task<course_purchase::Result> buying = course_purchase::subscribe(store, "b", course, Variant::Catalogue);
+    EXPECT_THROW(cloud::blockingWait(std::move(buying)), cloud::Error);
+    EXPECT_EQ(store->refusedCommits(), 1);
+    for (const auto& [path, data] : before)
+        EXPECT_EQ(doc(path), data) << path.toStdString();
+    EXPECT_TRUE(all("financial_record").isEmpty());
 }
 
 // Six clients, each a process with its own store connection, buy at once for
@@ -263,21 +294,22 @@ TEST_F(CourseFixture, ConcurrentPurchasesNeverOverdrawOrDoubleAMembership)
         ASSERT_TRUE(p->waitForStarted());
         clients.push_back(std::move(p));
     }
-    int bought = 0, refused = 0, aborted = 0;
+    // Every client ends with an outcome: a purchase that lost to the others
+    // tries again, it does not give up.
+    QStringList outcomes;
     for (auto& p : clients) {
         ASSERT_TRUE(p->waitForFinished(60000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
         // The outcome is the last line, after the log's lines.
-        const QByteArray out = p->readAllStandardOutput().trimmed().split('\n').last();
-        const QByteArray err = p->readAllStandardError();
-        if (p->exitCode() == 0) {
-            bought += out == "bought";
-            refused += out != "bought";
-        } else {
-            // Only a transaction that lost every attempt to the others may fail.
-            EXPECT_TRUE(err.contains("aborted")) << err.toStdString();
-            ++aborted;
-        }
+        outcomes << QString::fromUtf8(p->readAllStandardOutput().trimmed().split('\n').last());
     }
+    outcomes.sort();
+    // Three courses fit the credit; the fourth and fifth find it spent, and
+    // one of the two clients on c1 finds the account a member (or, when the
+    // credit ran out first, finds it spent too).
+    const QStringList ledOut = {"bought", "bought", "bought", "credit", "credit", "member"};
+    const QStringList spentFirst = {"bought", "bought", "bought", "credit", "credit", "credit"};
+    EXPECT_TRUE(outcomes == ledOut || outcomes == spentFirst) << outcomes.join(' ').toStdString();
     int memberships = 0;
     for (const QString& id : courses) {
         SCOPED_TRACE(id.toStdString());
@@ -287,11 +319,7 @@ TEST_F(CourseFixture, ConcurrentPurchasesNeverOverdrawOrDoubleAMembership)
         EXPECT_EQ(t.budget, 500.0 * t.members.size());
         EXPECT_EQ(t.teacherprofit, 475.0 * t.members.size());
     }
-    EXPECT_EQ(memberships, bought);
-    EXPECT_LE(memberships, 3);
-    if (aborted == 0) {
-        EXPECT_EQ(memberships, 3);
-    }
+    EXPECT_EQ(memberships, 3);
     const auto buyer = doc("users/b");
     EXPECT_EQ(buyer->value("credit"), cloud::Value(1500.0 - 500.0 * memberships));
     EXPECT_GE(buyer->value("credit").toDouble(), 0.0);
@@ -305,7 +333,6 @@ TEST_F(CourseFixture, ConcurrentPurchasesNeverOverdrawOrDoubleAMembership)
     EXPECT_EQ(doc("settings/tutorial")->value("profit"), cloud::Value(25.0 * memberships));
     EXPECT_EQ(doc("users/t1")->value("profit"), cloud::Value(475.0 * memberships));
     EXPECT_EQ(int(all("financial_record").size()), 3 * memberships);
-    EXPECT_EQ(bought + refused + aborted, 6);
 }
 
 } // namespace
