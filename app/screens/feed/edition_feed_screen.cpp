@@ -136,7 +136,7 @@ EditionFeedScreen::EditionFeedScreen(QString editionCode, QString countryCode, Q
     setObjectName(QStringLiteral("FeedScreen") + m_editionCode);
 
     toolkit::AppBar* bar = appBar();
-    bar->setTitleWidget(new AppLogo(36, nullptr, AppLogo::Variant::OnDark), Qt::AlignCenter);
+    bar->setTitleWidget(new AppLogo(36, nullptr, AppLogo::Variant::FollowTheme), Qt::AlignCenter);
     auto* menu = new QToolButton;
     menu->setObjectName(QStringLiteral("drawerButton"));
     menu->setAutoRaise(true);

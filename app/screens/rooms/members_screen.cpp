@@ -29,7 +29,34 @@ MembersScreen::MembersScreen(StudyRoom room, QString countryCode, QWidget* paren
     m_list->addStretch(1);
     scroll->setWidget(content);
     setBody(scroll);
-    for (const QString& uid : m_room.memberUids) {
+    showMembers(m_room.memberUids);
+    try {
+        m_roomListener = cloud::firestore()
+                             ->collection(roomListCollection(m_countryCode))
+                             .doc(m_room.idText())
+                             .snapshots(
+                                 this,
+                                 [this](const cloud::DocumentSnapshot& snapshot) {
+                                     if (!snapshot.exists())
+                                         return;
+                                     try {
+                                         showMembers(StudyRoom::fromDocument(snapshot).memberUids);
+                                     } catch (...) {
+                                         velnor::logLine(QStringLiteral("Error reading room members: ")
+                                                         + velnor::currentExceptionText());
+                                     }
+                                 },
+                                 [](const cloud::Error& error) {
+                                     velnor::logLine(QStringLiteral("Error following room members: ") + error.text());
+                                 });
+    } catch (...) {
+        velnor::logLine(QStringLiteral("Error following room members: ") + velnor::currentExceptionText());
+    }
+}
+
+void MembersScreen::showMembers(const QStringList& uids)
+{
+    for (const QString& uid : uids) {
         if (m_rows.contains(uid))
             continue;
         auto* row = new QWidget;

@@ -1,6 +1,8 @@
 #pragma once
-// The owner's list of a room's members (as the room was loaded), each but the
-// owner's own with a remove button.
+// The owner's list of a room's members, each but the owner's own with a remove
+// button. The list follows the room's document: a member accepted meanwhile
+// gets a row; a removed member's row stays.
+#include "cloud/firestore/listener.h"
 #include "screens/rooms/study_room.h"
 #include "toolkit/scaffold.h"
 
@@ -19,6 +21,8 @@ public:
     QPushButton* removeButton(const QString& uid) const;
 
 private:
+    // Adds a row for each of `uids` that has none yet.
+    void showMembers(const QStringList& uids);
     QCoro::Task<> fillRow(QString uid);
     QCoro::Task<> removeMember(QString uid);
 
@@ -27,4 +31,5 @@ private:
     QString m_uid;
     QVBoxLayout* m_list;
     QHash<QString, QWidget*> m_rows;
+    cloud::ListenerRegistration m_roomListener;
 };

@@ -1,9 +1,13 @@
 #include "screens/rooms/study_rooms_list.h"
 
+#include "cloud/app.h"
 #include "common/log.h"
+#include "common/spawn.h"
 #include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/search_screen.h"
+#include "screens/rooms/study_room.h"
 #include "screens/rooms/study_room_card.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 
@@ -196,6 +200,37 @@ StudyRoomsList::StudyRoomsList(QString uid, QString countryCode, QString wilaya,
     connect(m_pager, &RoomPager::changed, this, &StudyRoomsList::refresh);
     connect(m_retry, &QPushButton::clicked, m_pager, &RoomPager::retry);
     m_pager->start();
+    followMembership();
+}
+
+// The pages are one-time reads; a live query of which rooms hold the user
+// starts them over when that set changes (a room created here or elsewhere, a
+// request accepted, a member removed), not on every new message.
+void StudyRoomsList::followMembership()
+{
+    try {
+        const cloud::Query mine = cloud::firestore()
+                                      ->collection(roomListCollection(m_countryCode))
+                                      .where(QStringLiteral("memberUids"), QStringLiteral("array-contains"), m_uid);
+        m_membership = mine.snapshots(
+            this,
+            [this](const cloud::QuerySnapshot& snapshot) {
+                QStringList ids;
+                for (const cloud::DocumentSnapshot& doc : snapshot.docs())
+                    ids << doc.id();
+                ids.sort();
+                const bool changed = m_memberOf && *m_memberOf != ids;
+                m_memberOf = ids;
+                if (changed)
+                    m_pager->start();
+            },
+            [](const cloud::Error& error) {
+                velnor::logLine(QStringLiteral("Error following the user's rooms: ") + error.text());
+            });
+    } catch (...) {
+        // No store: the pages say so; the list just does not follow.
+        velnor::logLine(QStringLiteral("Error following the user's rooms: ") + velnor::currentExceptionText());
+    }
 }
 
 QWidget* StudyRoomsList::makeButtons(bool emptyView)
@@ -277,6 +312,7 @@ StudyRoomsList2::StudyRoomsList2(QString uid, QString countryCode, QWidget* pare
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
     m_filter = new QComboBox(body);
+    toolkit::followDirectionInPopup(m_filter);
     m_filter->setObjectName(QStringLiteral("roomFilter"));
     m_filter->addItems(filterLabels(m_countryCode));
     column->addWidget(m_filter);

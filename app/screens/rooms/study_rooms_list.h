@@ -3,11 +3,14 @@
 // the create and discover buttons (the rooms page's body). StudyRoomsList2:
 // the discover page, every room of the edition or only those with the user's
 // pending request. Both load 7 rooms a page as the user scrolls to the end;
-// a failed first page shows a message and a retry button.
+// a failed first page shows a message and a retry button. The user's own list
+// follows the store: when a room is created, joined or left, it starts over.
+#include "cloud/firestore/listener.h"
 #include "screens/rooms/room_pager.h"
 #include "toolkit/scaffold.h"
 
 #include <QPointer>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -60,6 +63,7 @@ public:
 private:
     void refresh();
     QWidget* makeButtons(bool emptyView);
+    void followMembership();
 
     QString m_uid;
     QString m_countryCode;
@@ -72,6 +76,8 @@ private:
     QWidget* m_empty;
     RoomListView* m_list;
     QPushButton* m_retry;
+    cloud::ListenerRegistration m_membership;
+    std::optional<QStringList> m_memberOf;   // ids of the rooms the user is in, as last seen
 };
 
 class StudyRoomsList2 : public toolkit::Scaffold {

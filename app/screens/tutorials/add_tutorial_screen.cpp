@@ -10,6 +10,7 @@
 #include "screens/tutorials/course_upload_progress_dialog.h"
 #include "screens/tutorials/section_card.h"
 #include "screens/tutorials/success_screen.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
@@ -29,6 +30,8 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QTemporaryFile>
 #include <QToolButton>
@@ -162,6 +165,7 @@ QWidget* AddTutorialScreen::buildInformationCard()
     card->addChild(fieldLabel(QStringLiteral("المادة")));
     m_subject = new QComboBox;
     m_subject->setObjectName(QStringLiteral("courseSubject"));
+    toolkit::followDirectionInPopup(m_subject);
     m_subject->addItems(course_form::subjects());
     connect(m_subject, &QComboBox::currentTextChanged, this, [this](const QString& text) { m_subjectLabel = text; });
     card->addChild(m_subject);
@@ -180,6 +184,7 @@ QWidget* AddTutorialScreen::buildInformationCard()
     card->addChild(fieldLabel(QStringLiteral("النظام")));
     m_plan = new QComboBox;
     m_plan->setObjectName(QStringLiteral("coursePlan"));
+    toolkit::followDirectionInPopup(m_plan);
     m_plan->addItems(course_form::plans());
     connect(m_plan, &QComboBox::currentTextChanged, this, [this](const QString& text) { m_planLabel = text; });
     card->addChild(m_plan);
@@ -231,7 +236,9 @@ QWidget* AddTutorialScreen::buildFeesCard()
     m_price = new QLineEdit;
     m_price->setObjectName(QStringLiteral("coursePrice"));
     m_price->setPlaceholderText(QStringLiteral("السعر الاجمالي للدورة"));
-    m_price->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_price->setInputMethodHints(Qt::ImhDigitsOnly);
+    // Whole DZD: digits only, whether typed or pasted.
+    m_price->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_price));
     card->addChild(m_price);
     m_messages << errorLabel();
     card->addChild(m_messages.last());

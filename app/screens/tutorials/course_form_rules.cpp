@@ -72,8 +72,13 @@ QStringList fieldMessages(const QString& title, const QString& description, cons
     QString priceMessage;
     if (price.isEmpty())
         priceMessage = QStringLiteral("يرجى إدخال المبلغ");
-    else if (!parsePrice(price))
-        priceMessage = QStringLiteral("يرجى إدخال سعر صحيح: رقم يساوي 0 أو أكبر");
+    else if (!parsePrice(price)) {
+        bool number = false;
+        const double read = price.trimmed().toDouble(&number);
+        priceMessage = number && read > kMaxTutorialPrice
+                           ? QStringLiteral("يرجى إدخال سعر لا يتجاوز 10000000 DZD")
+                           : QStringLiteral("يرجى إدخال سعر صحيح: رقم يساوي 0 أو أكبر");
+    }
     return {
         title.isEmpty() ? QStringLiteral("يرجى إدخال اسم الدورة") : QString(),
         description.isEmpty() ? QStringLiteral("يرجى إدخال الوصف") : QString(),

@@ -35,7 +35,7 @@ double feeForPlan(const FeePercentages& fees, const QString& planLabel);
 // ("- تقتطع المنصة 5.0 % من كل اشتراك ...").
 QStringList feeLines(const FeePercentages& fees);
 
-// A price text read as a finite number, 0 or more; nothing otherwise.
+// A price text read as a finite number from 0 to kMaxTutorialPrice; nothing otherwise.
 std::optional<double> parsePrice(const QString& text);
 
 // The messages under the title, description, notes and price fields (empty

@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
+#include "toolkit/theme.h"
 #include "screens/tutorials/teacher_pages.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -156,8 +157,11 @@ void Subscriptions::showCourses()
         auto* name = new QLabel(m_courses[i].name);
         name->setTextFormat(Qt::PlainText);
         row->addWidget(name, 1);
+        // Onward is the reading direction: leftward on this right-to-left page.
         auto* arrow = new QLabel;
-        arrow->setPixmap(glyphPixmap(glyphs::Forward, Qt::gray, 18, QStringLiteral("›")));
+        arrow->setObjectName(QStringLiteral("registrationArrow"));
+        arrow->setPixmap(isRightToLeft() ? glyphPixmap(glyphs::ForwardRtl, Qt::gray, 18, QStringLiteral("‹"))
+                                         : glyphPixmap(glyphs::Forward, Qt::gray, 18, QStringLiteral("›")));
         row->addWidget(arrow);
         const Course course = m_courses[i];
         connect(card, &QPushButton::clicked, this, [this, course] {
@@ -227,8 +231,10 @@ void Subscriptions::showSubscribers(const QList<Subscriber>& subscribers)
         m_back = new QToolButton;
         m_back->setObjectName(QStringLiteral("subscribersBack"));
         m_back->setAutoRaise(true);
-        m_back->setIcon(
-            QIcon(glyphPixmap(glyphs::Back, palette().color(QPalette::WindowText), 24, QStringLiteral("→"))));
+        // The same arrow as every other page's back button.
+        m_back->setText(isRightToLeft() ? QStringLiteral("→") : QStringLiteral("←"));
+        m_back->setStyleSheet(QStringLiteral("QToolButton { color: %1; font-size: 22px; border: none; }")
+                                  .arg(toolkit::theme().bodyLarge.name()));
         connect(m_back, &QToolButton::clicked, this, [this] { backToCourses(); });
         toolkit::Navigator::markBackButton(m_back);
         appBar()->setLeading(m_back);

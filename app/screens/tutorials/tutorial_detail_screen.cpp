@@ -313,7 +313,7 @@ QCoro::Task<> TutorialDetailScreen::saveChanges()
     // buyers' credit.
     const std::optional<double> price = parseTutorialPrice(m_price->text());
     if (!price) {
-        toolkit::showSnackBar(this, fail + QStringLiteral("Invalid price: the price must be a number of 0 or more"));
+        toolkit::showSnackBar(this, fail + QStringLiteral("Invalid price: the price must be a number from 0 to 10000000 DZD"));
         co_return;
     }
     const double fee = m_fees.forPlan(m_plan);

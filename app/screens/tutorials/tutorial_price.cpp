@@ -11,7 +11,7 @@ std::optional<double> parseTutorialPrice(const QString& text)
 {
     bool ok = false;
     const double price = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(price) || price < 0)
+    if (!ok || !std::isfinite(price) || price < 0 || price > kMaxTutorialPrice)
         return std::nullopt;
     return price == 0 ? 0.0 : price; // "-0" is stored as 0
 }

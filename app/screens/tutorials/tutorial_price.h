@@ -8,9 +8,14 @@
 
 #include <optional>
 
-// The price in DZD when the text reads as a finite number of 0 or more
-// ("1000", "0", "1e3", " 1500.5 "); nothing for an empty text, letters, a
-// negative number, NaN or an infinity.
+// The highest price a course may have, in DZD. No real course comes near it;
+// a larger number is a slip of the keyboard whose shares would be nonsense.
+inline constexpr double kMaxTutorialPrice = 10'000'000;
+
+// The price in DZD when the text reads as a finite number from 0 to
+// kMaxTutorialPrice ("1000", "0", "1e3", " 1500.5 "); nothing for an empty
+// text, letters, a negative number, a number above the bound, NaN or an
+// infinity.
 std::optional<double> parseTutorialPrice(const QString& text);
 
 // The fee percentage of each course plan.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <optional>
 #include <QVBoxLayout>
 
 namespace {
@@ -144,7 +145,6 @@ TutorialTeacherScreen::TutorialTeacherScreen(QString uid, QWidget* parent)
     setBody(scroll);
 
     layOutEntries();
-    velnor::spawn(fetchProfit(), QStringLiteral("Error fetching profit"));
 }
 
 QString TutorialTeacherScreen::profitText() const { return cloud::formatReal(m_profit) + QStringLiteral(" DZD"); }
@@ -157,25 +157,66 @@ QAbstractButton* TutorialTeacherScreen::entry(const QString& label) const
     return nullptr;
 }
 
+static double storedProfit(const cloud::DocumentSnapshot& user)
+{
+    const cloud::Value* stored = user.field(QStringLiteral("profit"));
+    if (stored && stored->isNumber())
+        return stored->isInteger() ? double(stored->asInt()) : stored->asDouble();
+    return 0;
+}
+
+void TutorialTeacherScreen::showProfit(const cloud::DocumentSnapshot& user)
+{
+    m_profit = storedProfit(user);
+    m_profitLabel->setText(profitText());
+    m_profitLabel->setStyleSheet(QString());
+}
+
+void TutorialTeacherScreen::showProfitFailure(const QString& text)
+{
+    velnor::logLine(QStringLiteral("Error fetching profit: ") + text);
+    // A failed read is no zero: the card says what went wrong.
+    m_profitLabel->setText(text);
+    m_profitLabel->setStyleSheet(QStringLiteral("color: #F44336; font-size: 14pt;"));
+}
+
 QCoro::Task<> TutorialTeacherScreen::fetchProfit()
 {
     QPointer<TutorialTeacherScreen> self(this);
     const QString uid = m_uid;
-    double profit = 0;
+    std::optional<cloud::DocumentSnapshot> user;
+    QString failure;
     try {
-        const cloud::DocumentSnapshot user = co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).get();
-        const cloud::Value* stored = user.field(QStringLiteral("profit"));
-        if (stored && stored->isNumber())
-            profit = stored->isInteger() ? double(stored->asInt()) : stored->asDouble();
+        user = co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).get();
     } catch (...) {
-        // The card keeps 0.0.
-        velnor::logLine(QStringLiteral("Error fetching profit: ") + velnor::currentExceptionText());
-        co_return;
+        failure = velnor::currentExceptionText();
     }
     if (!self)
         co_return;
-    self->m_profit = profit;
-    self->m_profitLabel->setText(self->profitText());
+    if (user)
+        self->showProfit(*user);
+    else
+        self->showProfitFailure(failure);
+}
+
+// The profit follows the store while the page is shown; each showing starts
+// with a fresh read (the listener's first snapshot).
+void TutorialTeacherScreen::followProfit()
+{
+    if (m_followingProfit)
+        return;
+    m_followingProfit = true;
+    try {
+        m_profitListener = cloud::firestore()->collection(QStringLiteral("users")).doc(m_uid).snapshots(
+            this, [this](const cloud::DocumentSnapshot& user) { showProfit(user); },
+            [this](const cloud::Error& error) {
+                m_followingProfit = false;   // the listener has stopped
+                showProfitFailure(error.text());
+            });
+    } catch (...) {
+        m_followingProfit = false;
+        showProfitFailure(velnor::currentExceptionText());
+    }
 }
 
 void TutorialTeacherScreen::showEvent(QShowEvent* event)
@@ -190,6 +231,14 @@ void TutorialTeacherScreen::showEvent(QShowEvent* event)
             top->installEventFilter(this);
     }
     layOutEntries();
+    followProfit();
+}
+
+void TutorialTeacherScreen::hideEvent(QHideEvent* event)
+{
+    toolkit::Scaffold::hideEvent(event);
+    m_followingProfit = false;
+    m_profitListener.remove();
 }
 
 bool TutorialTeacherScreen::eventFilter(QObject* watched, QEvent* event)

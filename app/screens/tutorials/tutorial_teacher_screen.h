@@ -1,9 +1,11 @@
 #pragma once
 // The teacher's course dashboard: the earnings from courses (users/{uid}
-// profit, read once when the page opens) and six entries in a grid of one
+// profit, followed while the page is shown and read anew whenever it is shown
+// again; a failed read shows the failure's text) and six entries in a grid of one
 // column per 200 logical pixels of the window's width (one under 200): course
 // creation, live session (not yet available), my courses, statistics,
 // registrations and payout; under them the service information button.
+#include "cloud/firestore/listener.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -19,7 +21,7 @@ class TutorialTeacherScreen : public toolkit::Scaffold {
 public:
     TutorialTeacherScreen(QString uid, QWidget* parent = nullptr);
 
-    // Reads the profit once and redraws it.
+    // Reads the profit once and redraws it (or the failure's text).
     QCoro::Task<> fetchProfit();
 
     double profit() const { return m_profit; }
@@ -33,9 +35,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void layOutEntries();
+    void followProfit();
+    void showProfit(const cloud::DocumentSnapshot& user);
+    void showProfitFailure(const QString& text);
     void openEntry(int index);
 
     QString m_uid;
@@ -46,4 +52,6 @@ private:
     QList<QAbstractButton*> m_entries;
     QAbstractButton* m_information = nullptr;
     QPointer<QWidget> m_watchedWindow;
+    cloud::ListenerRegistration m_profitListener;
+    bool m_followingProfit = false;
 };

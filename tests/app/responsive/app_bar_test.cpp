@@ -72,3 +72,37 @@ TEST_F(ShellFixture, WideAppBarFollowsTheThemeAndShowsNoIconNames)
         }
     }
 }
+
+// The Moroccan and French feeds' bar in the narrow shell is the theme's colour:
+// its logo is the theme's picture, so "Vel" never turns white on a white bar.
+TEST_F(ShellFixture, NarrowFeedBarLogoFollowsTheTheme)
+{
+    RestoreTheme restore;
+    for (const char* edition : {"MA", "FR"}) {
+        for (bool dark : {false, true}) {
+            SCOPED_TRACE(std::string(edition) + (dark ? " dark" : " light"));
+            toolkit::ThemeManager::instance().setTheme(dark ? AppThemes::darkTheme() : AppThemes::lightTheme());
+            signInAs(QString::fromLatin1(edition), QStringLiteral("طالب بكالوريا"));
+            loadSession();
+            openShell(480);
+            AppLogo* logo = nullptr;
+            ASSERT_TRUE(WaitFor([&] {
+                for (auto* bar : window->findChildren<toolkit::AppBar*>())
+                    if (bar->isVisible())
+                        if ((logo = bar->findChild<AppLogo*>()))
+                            return true;
+                return false;
+            }));
+            EXPECT_EQ(logo->picture(), dark ? AppLogo::darkPicture() : AppLogo::lightPicture());
+            if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty())
+                window->grab().save(QDir(shots).filePath(QStringLiteral("10_narrow_feed_logo_%1_%2.png")
+                                                             .arg(QString::fromLatin1(edition), dark ? "dark" : "light")));
+            // "Vel", the left part of the logo, stands out from the bar it sits on.
+            auto* bar = logo->parentWidget();
+            const QImage drawn = bar->grab().toImage();
+            const qreal scale = drawn.devicePixelRatio();
+            const QRect vel(logo->mapTo(bar, QPoint(0, 0)) * scale, QSize(logo->width() * 2 / 5, logo->height()) * scale);
+            EXPECT_GT(strongestContrast(drawn, vel, drawn.pixelColor(1, 1)), 120);
+        }
+    }
+}

@@ -12,6 +12,7 @@
 #include "toolkit/zoomable_gallery.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,6 +167,29 @@ TEST_F(LookupTest, OwnerScreensHandleRequestsAndMembers)
     ASSERT_TRUE(WaitFor([&] { return toolkit::snackBarHistory().contains("Member removed from the room"); }));
     EXPECT_EQ(texts(kRoomPath, "memberUids"), QStringList({me, "b"}));
     EXPECT_NE(members->row("a"), nullptr); // stays listed
+}
+
+// The members page follows the room: a member accepted by another connection
+// while the page is open gets a row with its name.
+TEST_F(LookupTest, MembersPageShowsAMemberAcceptedMeanwhile)
+{
+    addUser("a", {}, {}, "Amina");
+    addUser("b", {}, {}, "Bilal");
+    setDoc(kRoomPath, roomData(kRoom, me, {me, "a"}, {"b"}));
+    auto* members = new MembersScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kRoomPath).get())), "DZ");
+    nav->push(members);
+    ASSERT_TRUE(WaitFor([&] { return members->removeButton("a") != nullptr; }));
+    EXPECT_EQ(members->row("b"), nullptr);
+
+    auto other = project.openStore();
+    other->commitNow({cloud::Write{cloud::Write::Kind::Set, kRoomPath, roomData(kRoom, me, {me, "a", "b"}), false}});
+    ASSERT_TRUE(WaitFor([&] { return members->removeButton("b") != nullptr; }));
+    EXPECT_EQ(members->row("b")->findChild<QLabel*>("memberName")->text(), "Bilal");
+    EXPECT_EQ(members->findChildren<QWidget*>("memberRow").size(), 3);
+    if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty()) {
+        settle();
+        window->grab().save(QDir(shots).filePath("05_members_after_accept.png"));
+    }
 }
 
 class ViewerTest : public RoomsTest {

@@ -2,14 +2,18 @@
 // failed first page.
 #include "rooms_support.h"
 
+#include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/room_pager.h"
 #include "screens/rooms/rooms_screen.h"
 #include "screens/rooms/study_room_card.h"
 #include "screens/rooms/study_rooms_list.h"
+#include "toolkit/text_input.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 
 class RoomListsTest : public RoomsTest {
 protected:
@@ -154,4 +158,42 @@ TEST_F(RoomListsTest, EmptyViewListViewAndAFailedFirstPage)
     app = project.makeDefaultApp();
     list.retryButton()->click();
     EXPECT_TRUE(WaitFor([&] { return list.state() == "empty"; }));
+}
+
+// The user's own list follows the store: a room created in the dialog, and one
+// whose owner accepted the user from another connection, appear without
+// leaving the page; a new message in a listed room reads nothing again.
+TEST_F(RoomListsTest, OwnRoomsListShowsRoomsCreatedAndJoinedMeanwhile)
+{
+    auto* page = new RoomsScreen(me, "DZ", "wilaya", "Me");
+    nav->push(page);
+    StudyRoomsList* list = page->list();
+    ASSERT_TRUE(WaitFor([&] { return list->state() == "empty"; }));
+
+    list->findChild<QPushButton*>("createRoomButton")->click();
+    settle();
+    auto* form = qobject_cast<CreateRoomScreen*>(nav->top());
+    ASSERT_NE(form, nullptr);
+    form->titleController()->setText("Bac maths");
+    form->descriptionController()->setText("Analyse");
+    form->createButton()->click();
+    ASSERT_TRUE(WaitFor([&] { return list->state() == "list" && list->listView()->cards().size() == 1; }));
+    EXPECT_EQ(nav->top(), page);
+
+    const qint64 joined = 1735689600000;
+    auto other = project.openStore();
+    other->commitNow({cloud::Write{cloud::Write::Kind::Set, "study_rooms/" + QString::number(joined),
+                                   roomData(joined, "owner", {"owner", me}), false}});
+    ASSERT_TRUE(WaitFor([&] { return list->listView()->cards().size() == 2; }));
+    if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty()) {
+        settle();
+        window->grab().save(QDir(shots).filePath("05_rooms_list_after_create.png"));
+    }
+
+    const int requests = list->pager()->requests();
+    other->commitNow({cloud::Write{cloud::Write::Kind::Update, "study_rooms/" + QString::number(joined),
+                                   {{"lastmessage", cloud::ValueMap{{"text", "salam"}}}}, false}});
+    settle();
+    QTest::qWait(400);
+    EXPECT_EQ(list->pager()->requests(), requests);
 }

@@ -349,6 +349,40 @@ TEST_F(CourseForm, ChecksStopBeforeAnyUpload)
 
 // Into the local project: the introduction, two lessons and a PDF; the saved
 // document holds the 30 keys in order, each of its kind.
+// The price field takes digits only, whether typed or pasted, and a price above
+// the bound is refused with the bound in the message, before anything is uploaded.
+TEST_F(CourseForm, PriceTakesDigitsAndRefusesAmountsAboveTheBound)
+{
+    HttpTestServer server([](const HttpTestServer::Request&) { return HttpTestServer::Reply{200, "{\"guid\":\"a\"}"}; });
+    useVideoServer(server);
+    AddTutorialScreen* form = open();
+    QLineEdit* price = form->priceField();
+    price->setFocus();
+    QTest::keyClicks(price, "-1e5abc");
+    EXPECT_EQ(price->text(), "15");
+    price->clear();
+    price->insert("1e3");
+    EXPECT_EQ(price->text(), "") << "a pasted text with letters is refused";
+
+    const struct {
+        const char* price;
+        const char* message;
+    } cases[] = {
+        {"10000001", "يرجى إدخال سعر لا يتجاوز 10000000 DZD"},
+        {"99999999999999999999", "يرجى إدخال سعر لا يتجاوز 10000000 DZD"},
+        {"-5", "يرجى إدخال سعر صحيح: رقم يساوي 0 أو أكبر"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.price);
+        fillValid(form, QString::fromUtf8(c.price));
+        submit(form);
+        EXPECT_EQ(form->fieldMessages().value(3), QString::fromUtf8(c.message));
+        EXPECT_EQ(nav->top(), form);
+        EXPECT_TRUE(server.requests().isEmpty());
+        EXPECT_EQ(uploadedFiles(project.dir()), QStringList());
+    }
+}
+
 TEST_F(CourseForm, PublishesIntoTheLocalProject)
 {
     const QString uid = signIn("prof@example.com");

@@ -7,6 +7,8 @@
 #include "cloud/core/error.h"
 #include "cloud/firestore/firestore.h"
 
+#include <QCoreApplication>
+
 #include <memory>
 
 namespace teacherstest {
@@ -17,6 +19,7 @@ public:
 
     bool failReads = false;
     bool failWrites = false;
+    bool failListens = false;   // a new listener reports the failure at once and stops
 
     QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
     {
@@ -38,6 +41,17 @@ public:
         if (failWrites)
             throw failure();
         co_await inner->commit(std::move(writes), std::move(transactionId));
+    }
+
+    cloud::ListenerRegistration listenDocument(QString path, QObject* context, cloud::DocumentCallback onNext,
+                                               cloud::ErrorCallback onError) override
+    {
+        if (!failListens)
+            return ForwardingFirestore::listenDocument(std::move(path), context, std::move(onNext), std::move(onError));
+        QMetaObject::invokeMethod(
+            context ? context : QCoreApplication::instance(), [onError] { if (onError) onError(failure()); },
+            Qt::QueuedConnection);
+        return {};
     }
 
 private:

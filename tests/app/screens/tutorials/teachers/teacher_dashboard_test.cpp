@@ -18,6 +18,8 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
+#include <QDir>
+#include <QLabel>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +40,13 @@ QByteArray member(const QByteArray& uid, const QDateTime& joined)
 
 class Teacher : public AppFixture {
 protected:
+    // With VELNOR_SHOTS_DIR set, the window is kept as a picture for a person to look at.
+    void saveShot(const char* name)
+    {
+        settle();
+        if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty())
+            window->grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+    }
     template <typename Page>
     Page* pushed(Page* page)
     {
@@ -123,6 +132,45 @@ TEST_F(Teacher, DashboardShowsTheProfitAndLaysOutTheEntries)
     auto* other = pushed(new TutorialTeacherScreen("nobody"));
     settle();
     EXPECT_EQ(other->profitText(), "0.0 DZD");
+}
+
+// The earnings card follows the stored profit while the page is shown, reads it
+// anew when the page is shown again, and shows a failed read's text, not 0.0 DZD.
+TEST_F(Teacher, EarningsCardFollowsTheStoredProfit)
+{
+    const QString uid = signIn("prof@example.com");
+    auto users = cloud::firestore()->doc("users/" + uid);
+    cloud::blockingWait(users.update({{"profit", 300.0}}));
+    auto* page = pushed(new TutorialTeacherScreen(uid));
+    auto* card = page->findChild<QLabel*>("profit");
+    ASSERT_TRUE(WaitFor([card] { return card->text() == "300.0 DZD"; }));
+
+    // Sales while the page is shown.
+    cloud::blockingWait(users.update({{"profit", 2530.0}}));
+    EXPECT_TRUE(WaitFor([card] { return card->text() == "2530.0 DZD"; })) << card->text().toStdString();
+
+    // Sales while another page covers it: shown again, it reads them.
+    nav->push(new QWidget);
+    settle();
+    ASSERT_TRUE(WaitFor([page] { return !page->isVisible(); }));
+    cloud::blockingWait(users.update({{"profit", 2800.5}}));
+    nav->pop();
+    EXPECT_TRUE(WaitFor([card] { return card->text() == "2800.5 DZD"; })) << card->text().toStdString();
+    saveShot("04_teacher_dashboard_profit.png");
+
+    // A failed read, on opening and on showing again, names its failure.
+    teacherstest::ScopedFailingStore failing;
+    failing.store->failReads = true;
+    failing.store->failListens = true;
+    auto* fresh = pushed(new TutorialTeacherScreen(uid));
+    for (TutorialTeacherScreen* shown : {fresh, page}) {
+        auto* label = shown->findChild<QLabel*>("profit");
+        EXPECT_TRUE(WaitFor([label] { return label->text().contains("unavailable"); })) << label->text().toStdString();
+        EXPECT_NE(label->text(), "0.0 DZD");
+        if (shown == fresh)
+            nav->pop();   // the first page is shown again over the failing store
+    }
+    saveShot("04_teacher_dashboard_failed_read.png");
 }
 
 TEST_F(Teacher, EntriesOpenTheirPages)
@@ -224,6 +272,59 @@ TEST_F(Teacher, RegistrationsListSubscribersOldestFirstAndGoBackWithoutReading)
     QTest::mouseClick(page->courseCard(1), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([page] { return !page->emptyText().isEmpty(); }));
     EXPECT_EQ(page->emptyText(), "لا يوجد مشتركين");
+}
+
+namespace {
+
+// How far apart, top to bottom, the inked pixels of columns [from, to) of a picture lie.
+int inkHeight(const QImage& image, int from, int to)
+{
+    int top = image.height(), bottom = -1;
+    for (int x = from; x < to; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 128) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return bottom < 0 ? 0 : bottom - top;
+}
+
+} // namespace
+
+// The registrations page reads right to left: each course's chevron points
+// onward, to the left, and the subscriber view's back arrow is the one every
+// other right-to-left page shows.
+TEST_F(Teacher, RegistrationsArrowsFollowTheReadingDirection)
+{
+    const QString uid = signIn("prof@example.com");
+    project.load("{\"documents\": {\"tutorials/a\": {\"creatorUid\": \"" + uid.toUtf8()
+                 + "\", \"name\": \"Maths\", \"members\": []}}}");
+    auto* page = pushed(new Subscriptions);
+    ASSERT_TRUE(WaitFor([page] { return !page->isLoading() && page->courses().size() == 1; }));
+    auto* arrow = page->courseCard(0)->findChild<QLabel*>("registrationArrow");
+    ASSERT_NE(arrow, nullptr);
+    const QImage chevron = arrow->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+    int first = chevron.width(), last = -1;   // the inked columns
+    for (int x = 0; x < chevron.width(); ++x)
+        if (inkHeight(chevron, x, x + 1) > 0 || qAlpha(chevron.pixel(x, chevron.height() / 2)) > 128) {
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    ASSERT_GT(last, first);
+    const int third = std::max(1, (last - first + 1) / 3);
+    EXPECT_LT(inkHeight(chevron, first, first + third), inkHeight(chevron, last + 1 - third, last + 1))
+        << "the tip, where the chevron is thinnest, is on the left";
+    EXPECT_GT(arrow->mapTo(page->courseCard(0), QPoint(0, 0)).x(), -1);
+    EXPECT_LT(arrow->mapTo(page->courseCard(0), QPoint(0, 0)).x(), page->courseCard(0)->width() / 2)
+        << "at the end of the row, on the left";
+
+    QTest::mouseClick(page->courseCard(0), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([page] { return !page->emptyText().isEmpty(); }));
+    ASSERT_NE(page->subscriberBackButton(), nullptr);
+    QToolButton* back = page->subscriberBackButton();
+    EXPECT_EQ(back->text(), "→");
+    EXPECT_TRUE(back->icon().isNull()) << "no picture of another arrow beside it";
+    saveShot("09_registrations_back.png");
 }
 
 TEST_F(Teacher, RegistrationsWithoutCoursesOrWithAFailedRead)
