@@ -120,7 +120,7 @@ QCoro::Task<> writeEntry(std::shared_ptr<cloud::Firestore> store, FinancialRecor
     try {
         const FinanceManagement finance(store);
         co_await finance.saveFinancialRecord(record);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The purchase stands; the entry's values stay in the log for the back office.
         velnor::logLine(QStringLiteral("Ledger entry not saved: %1 amount %2 from %3 to %4 user %5 course %6 source %7")
                             .arg(record.operationType, cloud::formatReal(record.amount),
