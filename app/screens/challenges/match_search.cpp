@@ -49,7 +49,7 @@ QCoro::Task<> MatchSearch::leaveSearch(DuelStore store, QString uid)
     try {
         auto step = [store, uid] { return store.leave(uid); };
         co_await retriedOnce(QStringLiteral("Leaving the search failed"), step);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Leaving the search failed: ") + velnor::currentExceptionText());
     }
 }
@@ -61,7 +61,7 @@ QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
     QString kept;
     try {
         kept = co_await store.announceSearch(uid);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Announcing the search failed: ") + velnor::currentExceptionText());
     }
     if (!self || !self->m_searching) {
@@ -196,7 +196,7 @@ QCoro::Task<> MatchSearch::runPass(QPointer<MatchSearch> self)
             if (!opponent.isEmpty())
                 self->follow(opponent);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Matching pass failed: ") + velnor::currentExceptionText());
     }
 }
