@@ -569,7 +569,7 @@ QCoro::Task<> AddTutorialScreen::getTutorialSettings()
         QCoro::Task<cloud::DocumentSnapshot> reading = ref.get();
         snapshot = co_await std::move(reading);
         read = true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
     }
     if (!self)
@@ -804,7 +804,7 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
             co_await std::move(putting);
             QCoro::Task<QString> addressing = ref.getDownloadURL();
             link = co_await std::move(addressing);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error uploading file: ") + velnor::currentExceptionText());
         }
         if (!self)
@@ -861,7 +861,7 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
         const TutorialService service(app->firestore());
         QCoro::Task<QString> saving = service.addTutorial(course);
         co_await std::move(saving);
-    } catch (...) {
+    } catch (const std::exception&) {
         saveFailure = velnor::currentExceptionText();
         velnor::logLine(QStringLiteral("Error saving course: ") + saveFailure);
     }

@@ -313,7 +313,7 @@ QCoro::Task<> CourseDetailsPage::fetchFeedback()
                                                 .get();
         for (const cloud::DocumentSnapshot& doc : result.docs())
             found << doc.data();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching comments: ") + velnor::currentExceptionText());
         failed = true;
     }
@@ -357,7 +357,7 @@ QCoro::Task<> CourseDetailsPage::subscribe()
             throw cloud::Error(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in."));
         uid = user->uid;
         outcome = co_await course_purchase::subscribe(store, uid, course, variant);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error subscribing: ") + velnor::currentExceptionText());
     }
     if (!self)

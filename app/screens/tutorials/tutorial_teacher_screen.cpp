@@ -167,7 +167,7 @@ QCoro::Task<> TutorialTeacherScreen::fetchProfit()
         const cloud::Value* stored = user.field(QStringLiteral("profit"));
         if (stored && stored->isNumber())
             profit = stored->isInteger() ? double(stored->asInt()) : stored->asDouble();
-    } catch (...) {
+    } catch (const std::exception&) {
         // The card keeps 0.0.
         velnor::logLine(QStringLiteral("Error fetching profit: ") + velnor::currentExceptionText());
         co_return;
