@@ -147,8 +147,9 @@ TEST_F(LoginScreenTest, FailedSignInShowsTheAnswerAndKeepsThePage)
         ASSERT_EQ(toolkit::snackBarHistory().size(), 1);
         EXPECT_EQ(toolkit::snackBarHistory().first(), c.answerStart);
         EXPECT_TRUE(log.contains("Error signing in: " + c.logged)) << log.joined().toStdString();
-        if (!c.password.isEmpty())
+        if (!c.password.isEmpty()) {
             EXPECT_FALSE(log.contains(c.password)) << "no password in the log";
+        }
         EXPECT_EQ(part<QPushButton>(login, "loginButton")->text(), QStringLiteral("Login"));
         EXPECT_FALSE(part<toolkit::CircularProgressIndicator>(login, "progressIndicator")->isVisible());
         EXPECT_EQ(part<QLineEdit>(login, "emailField")->text(), c.email);
