@@ -151,7 +151,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     std::optional<QString> failure;
     try {
         co_await initializeCloudProject();
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!root || !nav)
@@ -173,7 +173,7 @@ QCoro::Task<> main(QWidget* rootWidget)
         co_await push.getInitialMessage();
         push.onBackgroundMessage(&_firebaseMessagingBackgroundHandler);
         FcmService().firebaseInit();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("error initiliase notifications ") + velnor::currentExceptionText());
     }
 
@@ -181,7 +181,7 @@ QCoro::Task<> main(QWidget* rootWidget)
     co_await fetchUserDATA();
     try {
         co_await fetchTutorialsSeparately();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching courses: ") + velnor::currentExceptionText());
     }
     velnor::logLine(describeCourses(globalTutorials));
@@ -196,14 +196,14 @@ QCoro::Task<> main(QWidget* rootWidget)
         try {
             const std::shared_ptr<AdManager> manager = adManager();
             velnor::spawn(manager->initialize());
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
         }
         // 9. The queue again when step 8 has not filled it yet (the two may overlap).
         try {
             const std::shared_ptr<AdManager> manager = adManager();
             co_await manager->loadNextAd();
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
         }
         // 10. The video campaigns of the feed.
@@ -211,7 +211,7 @@ QCoro::Task<> main(QWidget* rootWidget)
             const std::shared_ptr<AdManager> manager = adManager();
             co_await manager->preloadAdsVideos();
             velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
         }
     }

@@ -26,7 +26,7 @@ MyApp::MyApp(QWidget* parent)
     try {
         m_auth = cloud::auth();
         connect(m_auth.get(), &cloud::Auth::authStateChanged, this, &MyApp::followSignInState);
-    } catch (...) {
+    } catch (const std::exception&) {
         m_failure = velnor::currentExceptionText();
     }
     setHome(toolkit::makeCentredProgressIndicator(), Home::Waiting);

@@ -103,7 +103,7 @@ QCoro::Task<ViewRead> readViews(std::shared_ptr<cloud::Firestore> store, QString
     try {
         const cloud::DocumentSnapshot record = co_await store->doc(viewPath(adId, uid)).get();
         out.count = viewCountOf(record);
-    } catch (...) {
+    } catch (const std::exception&) {
         out.failure = std::current_exception();
     }
     co_return out;
@@ -125,7 +125,7 @@ QCoro::Task<> validateImageUrl(QString url)
     velnor::http::Response answer;
     try {
         answer = co_await velnor::http::send(head);
-    } catch (...) {
+    } catch (const std::exception&) {
         throw std::runtime_error(
             QString(QStringLiteral("Error validating image URL: ") + velnor::currentExceptionText()).toStdString());
     }
@@ -139,7 +139,7 @@ QCoro::Task<> checkOnePicture(QString placementName, QString url)
 {
     try {
         co_await validateImageUrl(url);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error validating image for placement: ") + placementName + QStringLiteral(" - ")
                         + velnor::currentExceptionText());
     }
@@ -268,13 +268,13 @@ QCoro::Task<ChargeOutcome> charge(ChargeRequest request)
         } catch (const cloud::Error& e) {
             retry = cloud::detail::isRetryable(e) && attempt < AdManager::kChargeAttempts;
             failure = std::current_exception();
-        } catch (...) {
+        } catch (const std::exception&) {
             failure = std::current_exception();
         }
         if (!retry) {
             try {
                 std::rethrow_exception(failure);
-            } catch (...) {
+            } catch (const std::exception&) {
                 velnor::logLine(QStringLiteral("Failed to charge campaign ") + request.adId
                                 + QStringLiteral(", placement ") + request.placementName + QStringLiteral(", ")
                                 + what + QStringLiteral(": ") + velnor::currentExceptionText());
@@ -441,7 +441,7 @@ QCoro::Task<> AdManager::preloadAdsVideos()
     m_videoPreloadRunning = true;
     try {
         co_await runVideoPreload();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error preloading ads: ") + velnor::currentExceptionText());
     }
     m_videoPreloadRunning = false;

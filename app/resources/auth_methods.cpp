@@ -7,8 +7,10 @@
 
 namespace {
 
-const QString kEmptyFields = QStringLiteral("Please enter all the fields");
-const QString kSuccess = QStringLiteral("success");
+velnor::Error emptyFields()
+{
+    return shownFailure(QStringLiteral("empty-fields"), QStringLiteral("Please enter all the fields"));
+}
 
 QCoro::Task<User> userDetails(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth)
 {
@@ -19,15 +21,15 @@ QCoro::Task<User> userDetails(std::shared_ptr<cloud::Firestore> firestore, std::
     co_return User::fromSnap(snap);
 }
 
-QCoro::Task<QString> login(std::shared_ptr<cloud::Auth> auth, QString email, QString password)
+QCoro::Task<Outcome> login(std::shared_ptr<cloud::Auth> auth, QString email, QString password)
 {
     if (email.isEmpty() || password.isEmpty())
-        co_return kEmptyFields;
+        co_return emptyFields();
     try {
         co_await auth->signInWithEmailAndPassword(email, password);
-        co_return kSuccess;
-    } catch (...) {
-        co_return velnor::currentExceptionText();
+        co_return Outcome();
+    } catch (const std::exception& e) {
+        co_return asError(e);
     }
 }
 
@@ -39,18 +41,18 @@ struct SignUp {
     QString type, username, wilaya, defaultAvatarUrl;
 };
 
-QCoro::Task<QString> signUp(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth, SignUp in)
+QCoro::Task<Outcome> signUp(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Auth> auth, SignUp in)
 {
     if (in.email.isEmpty() && in.password.isEmpty() && in.username.isEmpty() && in.type.isEmpty()
         && in.studentspeciality.isEmpty() && in.materialTeacher.isEmpty())
-        co_return kEmptyFields;
+        co_return emptyFields();
 
     QString uid;
     try {
         const cloud::UserCredential cred = co_await auth->createUserWithEmailAndPassword(in.email, in.password);
         uid = cred.user.uid;
-    } catch (...) {
-        co_return velnor::currentExceptionText();
+    } catch (const std::exception& e) {
+        co_return asError(e);
     }
 
     User user;
@@ -74,21 +76,21 @@ QCoro::Task<QString> signUp(std::shared_ptr<cloud::Firestore> firestore, std::sh
     user.wilaya = in.wilaya;
     user.phone = in.phone;
 
-    QString failure;
+    std::optional<velnor::Error> failure;
     try {
         co_await firestore->collection(QStringLiteral("users")).doc(uid).set(user.toJson());
-        co_return kSuccess;
-    } catch (...) {
-        failure = velnor::currentExceptionText();
+        co_return Outcome();
+    } catch (const std::exception& e) {
+        failure = asError(e);
     }
     // Without its record the account could never be used; remove it so the
     // address can sign up again.
     try {
         co_await auth->deleteUser();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error removing the incomplete account: ") + velnor::currentExceptionText());
     }
-    co_return failure;
+    co_return *failure;
 }
 
 // The session values belong to the account that signs out; they are emptied
@@ -114,12 +116,12 @@ AuthMethods::AuthMethods(std::shared_ptr<cloud::Firestore> firestore, std::share
 
 QCoro::Task<User> AuthMethods::getUserDetails() const { return userDetails(m_firestore, m_auth); }
 
-QCoro::Task<QString> AuthMethods::loginUser(QString email, QString password) const
+QCoro::Task<Outcome> AuthMethods::loginUser(QString email, QString password) const
 {
     return login(m_auth, std::move(email), std::move(password));
 }
 
-QCoro::Task<QString> AuthMethods::signUpUser(QString country, QString email, qint64 year, QString materialTeacher,
+QCoro::Task<Outcome> AuthMethods::signUpUser(QString country, QString email, qint64 year, QString materialTeacher,
                                              QString password, QString phone, QString studentspeciality, bool teacher,
                                              QString type, QString username, QString wilaya) const
 {

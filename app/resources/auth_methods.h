@@ -1,10 +1,12 @@
 #pragma once
 // The account service: creates accounts, signs users in and out and reads
-// the signed-in user's record. Outcomes are texts: "success", a fixed
-// message, or the failure's own text (shown by the calling screen).
+// the signed-in user's record. Sign-in and sign-up end in an Outcome: success,
+// or the failure ("Please enter all the fields" for empty fields, else the
+// account service's or the store's failure), which the calling screen shows.
 #include "cloud/auth/auth.h"
 #include "cloud/firestore/firestore.h"
 #include "models/user.h"
+#include "utils/failure.h"
 
 #include <memory>
 
@@ -17,8 +19,8 @@ public:
 
     // The signed-in user's record; fails when nobody is signed in or the record is incomplete.
     QCoro::Task<User> getUserDetails() const;
-    QCoro::Task<QString> loginUser(QString email, QString password) const;
-    QCoro::Task<QString> signUpUser(QString country, QString email, qint64 year, QString materialTeacher,
+    QCoro::Task<Outcome> loginUser(QString email, QString password) const;
+    QCoro::Task<Outcome> signUpUser(QString country, QString email, qint64 year, QString materialTeacher,
                                     QString password, QString phone, QString studentspeciality, bool teacher,
                                     QString type, QString username, QString wilaya) const;
     QCoro::Task<> signOut() const;

@@ -40,7 +40,7 @@ QCoro::Task<std::optional<QString>> putFile(std::shared_ptr<cloud::cdn::CdnStora
             co_return address;
         }
         velnor::logLine(QStringLiteral("Failed to upload file: ") + QString::number(answer.status));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error uploading file: ") + velnor::currentExceptionText());
     }
     co_return std::nullopt;
@@ -164,7 +164,7 @@ QCoro::Task<QString> uploadCompressedImageToCdn(QByteArray picture, QString fold
         if (!stored)
             throw appException(QStringLiteral("Failed to upload the image to BunnyCDN"));
         co_return cdn.publicAddress(folder, name);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error uploading compressed image: ") + velnor::currentExceptionText());
     }
     co_return QString();

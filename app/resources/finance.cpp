@@ -65,7 +65,7 @@ QCoro::Task<QString> FinanceManagement::saveFinancialRecord(cloud::WriteBatch ba
         co_await batch.commit();
         velnor::logLine(QStringLiteral("Financial record saved successfully with ID: ") + id);
         co_return id;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error saving financial record: ") + velnor::currentExceptionText());
         throw;
     }

@@ -11,10 +11,9 @@
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
 
 // Adds uid to the list field of posts/{postId}, or removes it when `current` holds it.
-QCoro::Task<QString> toggleInList(std::shared_ptr<cloud::Firestore> firestore, QString postId, QString field,
+QCoro::Task<Outcome> toggleInList(std::shared_ptr<cloud::Firestore> firestore, QString postId, QString field,
                                   QString uid, QStringList current)
 {
     try {
@@ -23,26 +22,21 @@ QCoro::Task<QString> toggleInList(std::shared_ptr<cloud::Firestore> firestore, Q
         change.insert(field, current.contains(uid) ? cloud::FieldValue::arrayRemove(element)
                                                    : cloud::FieldValue::arrayUnion(element));
         co_await firestore->collection(QStringLiteral("posts")).doc(postId).update(change);
-        co_return kSuccess;
-    } catch (...) {
-        co_return velnor::currentExceptionText();
+        co_return Outcome();
+    } catch (const std::exception& e) {
+        co_return asError(e);
     }
 }
 
 QCoro::Task<QList<cloud::ValueMap>> savedPosts(std::shared_ptr<cloud::Firestore> firestore, QString uid)
 {
     QList<cloud::ValueMap> posts;
-    try {
-        const cloud::Query query = firestore->collection(QStringLiteral("posts"))
-                                       .where(QStringLiteral("save"), QStringLiteral("array-contains"), uid)
-                                       .orderBy(QStringLiteral("datePublished"), true);
-        const cloud::QuerySnapshot snap = co_await query.get();
-        for (const cloud::DocumentSnapshot& doc : snap.docs())
-            posts.append(doc.data());
-    } catch (...) {
-        velnor::logLine(velnor::currentExceptionText());
-        posts.clear();
-    }
+    const cloud::Query query = firestore->collection(QStringLiteral("posts"))
+                                   .where(QStringLiteral("save"), QStringLiteral("array-contains"), uid)
+                                   .orderBy(QStringLiteral("datePublished"), true);
+    const cloud::QuerySnapshot snap = co_await query.get();
+    for (const cloud::DocumentSnapshot& doc : snap.docs())
+        posts.append(doc.data());
     co_return posts;
 }
 
@@ -76,7 +70,7 @@ QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, Q
     try {
         auto writing = writeFollow(firestore, uid, followId, !unfollow);
         co_await std::move(writing);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
         // The session's list follows what the signed-in user's document holds.
         if (unfollow) {
@@ -99,7 +93,7 @@ QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QStrin
         auto writing = writeFollow(firestore, uid, followId, true);
         co_await std::move(writing);
         co_return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
         if (added)
             following1.removeAll(followId);
@@ -117,7 +111,7 @@ QCoro::Task<bool> unfollowOnce(std::shared_ptr<cloud::Firestore> firestore, QStr
         auto writing = writeFollow(firestore, uid, followId, false);
         co_await std::move(writing);
         co_return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
         if (at >= 0 && !following1.contains(followId))
             following1.insert(std::min(at, following1.size()), followId);
@@ -139,12 +133,12 @@ QCoro::Task<> removeComments(std::shared_ptr<cloud::Firestore> firestore, QStrin
                 for (const cloud::DocumentSnapshot& reply : answers.docs())
                     co_await reply.reference().del();
                 co_await comment.reference().del();
-            } catch (...) {
+            } catch (const std::exception&) {
                 velnor::logLine(QStringLiteral("Error deleting comment ") + comment.id() + QStringLiteral(": ")
                                 + velnor::currentExceptionText());
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting comments: ") + velnor::currentExceptionText());
     }
 }
@@ -160,7 +154,7 @@ QCoro::Task<> removeFiles(std::shared_ptr<cloud::Storage> storage, QStringList a
                 const cloud::StorageReference ref = storage->refFromURL(address);
                 co_await ref.del();
             }
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error deleting file ") + address + QStringLiteral(": ")
                             + velnor::currentExceptionText());
         }
@@ -208,14 +202,14 @@ QStringList authorsFiles(const std::shared_ptr<cloud::Storage>& storage, const Q
     return own;
 }
 
-QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage,
+QCoro::Task<Outcome> deletePost(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage,
                                 QString postId)
 {
     try {
         const cloud::DocumentReference post = firestore->collection(QStringLiteral("posts")).doc(postId);
         const cloud::DocumentSnapshot snap = co_await post.get();
         if (!snap.exists())
-            co_return QStringLiteral("Post not found");
+            co_return shownFailure(QStringLiteral("post-not-found"), QStringLiteral("Post not found"));
         // Only the author's own uploads go with the post: an address copied
         // from elsewhere may be someone else's file.
         const QString author = snap.data().value(QStringLiteral("uid")).toString();
@@ -226,9 +220,9 @@ QCoro::Task<QString> deletePost(std::shared_ptr<cloud::Firestore> firestore, std
         co_await removeFiles(storage, pdfs);
         co_await post.del();
         co_await removeComments(firestore, postId);
-        co_return kSuccess;
-    } catch (...) {
-        co_return velnor::currentExceptionText();
+        co_return Outcome();
+    } catch (const std::exception& e) {
+        co_return asError(e);
     }
 }
 
@@ -241,12 +235,12 @@ FireStoreMethods::FireStoreMethods(std::shared_ptr<cloud::Firestore> firestore, 
 {
 }
 
-QCoro::Task<QString> FireStoreMethods::likePost(QString postId, QString uid, QStringList likes) const
+QCoro::Task<Outcome> FireStoreMethods::likePost(QString postId, QString uid, QStringList likes) const
 {
     return toggleInList(m_firestore, std::move(postId), QStringLiteral("likes"), std::move(uid), std::move(likes));
 }
 
-QCoro::Task<QString> FireStoreMethods::savePost(QString postId, QString uid, QStringList save) const
+QCoro::Task<Outcome> FireStoreMethods::savePost(QString postId, QString uid, QStringList save) const
 {
     return toggleInList(m_firestore, std::move(postId), QStringLiteral("save"), std::move(uid), std::move(save));
 }
@@ -271,7 +265,7 @@ QCoro::Task<bool> FireStoreMethods::unfollowUserOnce(QString uid, QString follow
     return unfollowOnce(m_firestore, std::move(uid), std::move(followId));
 }
 
-QCoro::Task<QString> FireStoreMethods::deleteePost(QString postId) const
+QCoro::Task<Outcome> FireStoreMethods::deleteePost(QString postId) const
 {
     return deletePost(m_firestore, m_storage, std::move(postId));
 }

@@ -5,6 +5,7 @@
 // state, except that following a user also changes the session's `following1`.
 #include "cloud/firestore/firestore.h"
 #include "cloud/storage/storage.h"
+#include "utils/failure.h"
 
 #include <QStringList>
 
@@ -17,13 +18,12 @@ public:
     FireStoreMethods(std::shared_ptr<cloud::Firestore> firestore, std::shared_ptr<cloud::Storage> storage);
 
     // Removes uid from posts/{postId}.likes when the caller's `likes` holds it,
-    // else adds it (array remove / union); waits for the write. "success", or the
-    // failure's text.
-    QCoro::Task<QString> likePost(QString postId, QString uid, QStringList likes) const;
+    // else adds it (array remove / union); waits for the write. Success, or the
+    // store's failure.
+    QCoro::Task<Outcome> likePost(QString postId, QString uid, QStringList likes) const;
     // The same on `save`.
-    QCoro::Task<QString> savePost(QString postId, QString uid, QStringList save) const;
-    // The posts whose `save` holds uid, newest first; on failure, the failure's
-    // text is logged and the list is empty.
+    QCoro::Task<Outcome> savePost(QString postId, QString uid, QStringList save) const;
+    // The posts whose `save` holds uid, newest first; fails with the store's failure.
     QCoro::Task<QList<cloud::ValueMap>> getSavedPosts(QString uid) const;
     // Follows followId, or unfollows it when `following1` holds it: changes
     // `following1` at once, then followers of users/{followId} and following of
@@ -42,8 +42,8 @@ public:
     // author's upload folder, posts/<uid>/... of the file store or the CDN zone
     // (see deleteFiles; any other address is logged and left), then
     // the document, then its comments and their replies (a failure there is
-    // logged): "success", "Post not found", or the failure's text.
-    QCoro::Task<QString> deleteePost(QString postId) const;
+    // logged). Success, the failure "Post not found", or the store's failure.
+    QCoro::Task<Outcome> deleteePost(QString postId) const;
     // Deletes each file by its address: CDN addresses on the CDN zone, the
     // others in the file store. A failure is logged ("Error deleting file
     // <address>: <error>") and the next file is tried. Never fails.

@@ -53,7 +53,7 @@ QCoro::Task<> createObject(std::shared_ptr<State> state, QString title)
             co_return;
         }
         state->currentVideoId = guid.toString();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Failed to create video: ") + velnor::currentExceptionText());
     }
 }
@@ -85,7 +85,7 @@ QCoro::Task<QString> uploadFile(std::shared_ptr<State> state, QString file, int 
             throw std::runtime_error(QStringLiteral("status %1").arg(answer.status).toStdString());
         state->message(QStringLiteral("Video uploaded successfully"));
         co_return address;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error during upload: ") + velnor::currentExceptionText());
     }
     co_return QString();
@@ -108,7 +108,7 @@ QCoro::Task<bool> uploadLesson(std::shared_ptr<State> state, int index, QString 
         if (index == 0)
             state->introVideoLink = link;
         co_return true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error uploading lesson video: ") + velnor::currentExceptionText());
     }
     co_return false;

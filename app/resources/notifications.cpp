@@ -7,8 +7,9 @@
 #include "common/spawn.h"
 #include "resources/get_server_key.h"
 
-QCoro::Task<QString> notifyUser(QString userId, QString type, QString postId, QString message,
-                                QString parentCommentId, QString targetUserUid, bool show, PushLogging logging)
+QCoro::Task<std::optional<QString>> notifyUser(QString userId, QString type, QString postId, QString message,
+                                               QString parentCommentId, QString targetUserUid, bool show,
+                                               PushLogging logging)
 {
     const QString id = cloud::uuidV1();
     try {
@@ -16,7 +17,7 @@ QCoro::Task<QString> notifyUser(QString userId, QString type, QString postId, QS
         const cloud::DocumentSnapshot target =
             co_await firestore->collection(QStringLiteral("users")).doc(targetUserUid).get();
         if (!target.exists())
-            co_return id;
+            co_return std::nullopt;
         const cloud::Value token = target.data().value(QStringLiteral("token"));
         const QString deviceToken = token.isText() ? token.asText() : QString();
 
@@ -38,10 +39,11 @@ QCoro::Task<QString> notifyUser(QString userId, QString type, QString postId, QS
         // document above, and no push message is attempted for them.
         if (!deviceToken.isEmpty() && pushConfigured())
             velnor::spawn(sendPushMessage(deviceToken, type, message, logging));
-    } catch (...) {
+        co_return id;
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error creating notification: ") + velnor::currentExceptionText());
     }
-    co_return id;
+    co_return std::nullopt;
 }
 
 QCoro::Task<> sendPushMessage(QString deviceToken, QString title, QString body, PushLogging logging)
@@ -70,7 +72,7 @@ QCoro::Task<> sendPushMessage(QString deviceToken, QString title, QString body, 
                                 + QString::number(answer.status) + QStringLiteral(", Body: ")
                                 + QString::fromUtf8(answer.body));
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         if (logging == PushLogging::Detailed) {
             velnor::logLine(QStringLiteral("Error sending push notification: ") + velnor::currentExceptionText());
             velnor::logLine(QStringLiteral("Stack trace: sendPushMessage > ") + step);

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <optional>
+
 // What the caller wants to see of the push message in the log.
 enum class PushLogging {
     // The comment thread: "Push notification sent successfully.", the refused
@@ -19,11 +21,12 @@ enum class PushLogging {
 // targetUserUid and show, in this order, for a target that has a `users`
 // document, and waits for the write. Then, when that document holds a device
 // token and a push credential is configured, starts sendPushMessage(token,
-// type, message) without waiting for it. Gives the id; never fails: a failure
-// logs "Error creating notification: <error>".
-QCoro::Task<QString> notifyUser(QString userId, QString type, QString postId, QString message,
-                                QString parentCommentId, QString targetUserUid, bool show,
-                                PushLogging logging = PushLogging::Detailed);
+// type, message) without waiting for it. Gives the id of the written document;
+// nothing when the target has no `users` document or on a failure, which logs
+// "Error creating notification: <error>". Never fails towards the caller.
+QCoro::Task<std::optional<QString>> notifyUser(QString userId, QString type, QString postId, QString message,
+                                               QString parentCommentId, QString targetUserUid, bool show,
+                                               PushLogging logging = PushLogging::Detailed);
 
 // Sends one push message: gets the access token (GetServerKey), then POSTs the
 // message to the push service of the credential's project. Nothing is retried

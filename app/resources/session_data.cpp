@@ -142,7 +142,7 @@ QCoro::Task<> fetchUserDATA()
         boolOr(d, QStringLiteral("verified"));
         currentWilaya = textOr(d, QStringLiteral("wilaya"));
         textOr(d, QStringLiteral("token"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
     }
 }
@@ -191,7 +191,7 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine)
         if (!missing.isEmpty() && !failureLine.isEmpty())
             velnor::logLine(QStringLiteral("The user's document has ") + missing.join(QStringLiteral(" and "))
                             + QLatin1Char('.'));
-    } catch (...) {
+    } catch (const std::exception&) {
         if (!failureLine.isEmpty())
             velnor::logLine(failureLine + velnor::currentExceptionText());
     }
@@ -213,7 +213,7 @@ QCoro::Task<> fetchTutorialsSeparately()
         velnor::logLine(QStringLiteral("Privilege tutorials count: ") + QString::number(globalTutorialsS.size()));
         velnor::logLine(describe(globalTutorialsP));
         velnor::logLine(describe(globalTutorialsS));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching tutorials: ") + velnor::currentExceptionText());
     }
 }

@@ -44,7 +44,7 @@ QCoro::Task<QString> putBytes(std::shared_ptr<cloud::Auth> auth, std::shared_ptr
         co_await ref.putData(picture);
         const QString address = co_await ref.getDownloadURL();
         co_return address;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error uploading compressed image: ") + velnor::currentExceptionText());
     }
     co_return QString();

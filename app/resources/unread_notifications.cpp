@@ -18,7 +18,7 @@ QCoro::Task<bool> hasUnreadNotifications(QString uid)
                            .get();
         const cloud::QuerySnapshot page = co_await std::move(reading);
         co_return !page.docs().isEmpty();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error checking unread notifications: ") + velnor::currentExceptionText());
     }
     co_return false;

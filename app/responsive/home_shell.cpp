@@ -10,6 +10,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/page_view.h"
 #include "toolkit/text_label.h"
+#include "utils/failure.h"
 #include "utils/global_variables.h"
 
 #include <QLabel>
@@ -97,8 +98,8 @@ QCoro::Task<> HomeShell::readUserCountry(QPointer<HomeShell> self)
     } catch (const cloud::Error& e) {
         velnor::logLine(QStringLiteral("Error fetching user country: ") + e.text());
         if (self)
-            self->showReadFailure(e.text());
-    } catch (...) {
+            self->showReadFailure(failureText(e, self.data()));
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
         if (self)
             self->showReadFailure(QStringLiteral("تعذر تحميل البيانات"));

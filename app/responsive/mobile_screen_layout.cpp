@@ -95,7 +95,7 @@ void MobileScreenLayout::rebuild()
             content = buildPages(homeScreenItems3(), {{int(I::Home), 0}, {int(I::QuestionMark), 1},
                                                       {int(I::Group), 2}, {int(I::Person), 3}});
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
     }
     if (!content)

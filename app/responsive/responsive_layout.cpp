@@ -14,7 +14,7 @@ QCoro::Task<> reloadUser(QPointer<UserProvider> provider)
 {
     try {
         co_await provider->refreshUser();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
     }
 }

@@ -113,7 +113,7 @@ void WebScreenLayout::rebuild()
         case Plan::France: pages = homeScreenItems3(); break;
         case Plan::Loading: break;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
         return;
     }

@@ -1,6 +1,7 @@
 #include "screens/forgot_password_screen.h"
 
 #include "cloud/app.h"
+#include "common/log.h"
 #include "common/spawn.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
@@ -231,7 +232,8 @@ QCoro::Task<> ForgotPasswordScreen::_sendPasswordResetEmail()
     try {
         co_await auth->sendPasswordResetEmail(email);
         sent = true;
-    } catch (...) {
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("Error sending the password reset e-mail: ") + e.text());
     }
     if (!self)
         co_return;

@@ -1,5 +1,6 @@
 #include "screens/login_screen.h"
 
+#include "common/log.h"
 #include "common/spawn.h"
 #include "resources/auth_methods.h"
 #include "responsive/responsive_layout.h"
@@ -188,12 +189,14 @@ QCoro::Task<> LoginScreen::loginUser()
     const QString email = m_emailController->text().trimmed();
     const QString password = m_passwordController->text();
     const AuthMethods auth;
-    const QString answer = co_await auth.loginUser(email, password);
+    const Outcome answer = co_await auth.loginUser(email, password);
+    if (!answer)
+        velnor::logLine(QStringLiteral("Error signing in: ") + answer.failure().text());
     if (!self)
         co_return;
-    if (answer != QLatin1String("success")) {
+    if (!answer) {
         setLoading(false);
-        showSnackBar(this, answer);
+        showSnackBar(this, failureText(answer.failure(), this));
         co_return;
     }
     if (toolkit::Navigator* nav = toolkit::Navigator::of(this))

@@ -85,7 +85,7 @@ QCoro::Task<> SelectWilayaScreen::save(QPointer<SelectWilayaScreen> self, QStrin
     QString failure;
     try {
         co_await saveSelectedWilaya(label);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!failure.isEmpty()) {

@@ -18,7 +18,8 @@ QString signedInUidOrEmpty()
     try {
         if (const auto user = cloud::auth()->currentUser())
             return user->uid;
-    } catch (...) {
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("No account service: ") + e.text());
     }
     return {};
 }

@@ -30,8 +30,6 @@
 
 namespace {
 
-const QString kSuccess = QStringLiteral("success");
-
 QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(parent);
@@ -50,35 +48,39 @@ QString defaultAvatar()
 QCoro::Task<> storeToggle(QPointer<PostCard> card, QString field, QString postId, QString uid, QStringList before,
                           bool on, std::function<void(bool)> undo)
 {
-    QString result;
+    Outcome result;
     try {
         const FireStoreMethods methods;
         if (field == QLatin1String("likes"))
             result = co_await methods.likePost(postId, uid, before);
         else
             result = co_await methods.savePost(postId, uid, before);
-    } catch (...) {
-        result = velnor::currentExceptionText();
+    } catch (const velnor::Error& e) {
+        result = e;
     }
-    if (result != kSuccess && card)
+    if (!result)
+        velnor::logLine(QStringLiteral("Error changing ") + field + QStringLiteral(": ") + result.failure().text());
+    if (!result && card)
         undo(on);
 }
 
 QCoro::Task<> deleteFlow(QPointer<PostCard> card, QString postId)
 {
-    QString result;
+    Outcome result;
     try {
         const FireStoreMethods methods;
         result = co_await methods.deleteePost(postId);
-    } catch (...) {
-        result = velnor::currentExceptionText();
+    } catch (const velnor::Error& e) {
+        result = e;
     }
+    if (!result)
+        velnor::logLine(QStringLiteral("Error deleting post: ") + result.failure().text());
     if (!card)
         co_return;
-    if (result == kSuccess)
+    if (result)
         Q_EMIT card->removed();
     else
-        toolkit::showSnackBar(card, result);
+        toolkit::showSnackBar(card, failureText(result.failure(), card.data()));
 }
 
 QCoro::Task<> reportFlow(QPointer<PostCard> card, QString postId, PostCard::Texts texts)
@@ -87,7 +89,7 @@ QCoro::Task<> reportFlow(QPointer<PostCard> card, QString postId, PostCard::Text
         cloud::ValueMap change;
         change.insert(QStringLiteral("reported"), true);
         co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(postId).update(change);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error reporting post: ") + velnor::currentExceptionText());
         co_return;
     }

@@ -86,7 +86,7 @@ QCoro::Task<> TutorialPhotoWidget::incrementImpressions(QString tutorialID)
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error incrementing impressions: ") + velnor::currentExceptionText());
     }
 }

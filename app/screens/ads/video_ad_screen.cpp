@@ -54,7 +54,7 @@ public:
         std::optional<VideoAdScreen::Choice> choice;
         try {
             choice = co_await select(manager);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error fetching ad: ") + velnor::currentExceptionText());
         }
         if (!screen)

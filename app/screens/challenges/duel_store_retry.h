@@ -29,7 +29,7 @@ auto retriedOnce(QString what, Make make) -> decltype(make())
         } else {
             co_return co_await make();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(what + QStringLiteral(": ") + velnor::currentExceptionText());
         failed = true;
     }

@@ -83,7 +83,7 @@ LeaderboardPage::LeaderboardPage(const DuelVariant& variant, QWidget* parent)
     QString uid;
     try {
         uid = userid();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Leaderboard without a signed-in user: ") + velnor::currentExceptionText());
     }
     if (!uid.isEmpty())
@@ -134,7 +134,7 @@ QCoro::Task<> LeaderboardPage::readOwn(QPointer<LeaderboardPage> self, QString u
             pointsText(snap.data().value(QStringLiteral("totalscore"))) + self->m_variant.pointSuffix;
         self->m_ownBox->addWidget(rowWidget(QString(), shownName, points, true));
         self->m_ownText = shownName + QLatin1Char('|') + points;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Reading the own total failed: ") + velnor::currentExceptionText());
     }
 }

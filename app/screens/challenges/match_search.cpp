@@ -50,7 +50,7 @@ QCoro::Task<> MatchSearch::leaveSearch(DuelStore store, QString uid, std::option
     try {
         auto step = [store, uid, searchStart] { return store.leave(uid, searchStart); };
         co_await retriedOnce(QStringLiteral("Leaving the search failed"), step);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Leaving the search failed: ") + velnor::currentExceptionText());
     }
 }
@@ -70,7 +70,7 @@ QCoro::Task<> MatchSearch::begin(QPointer<MatchSearch> self)
             if (start && start->isTimestamp())
                 searchStart = start->asTimestamp();
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Announcing the search failed: ") + velnor::currentExceptionText());
     }
     if (!self || !self->m_searching) {
@@ -206,7 +206,7 @@ QCoro::Task<> MatchSearch::runPass(QPointer<MatchSearch> self)
             if (!opponent.isEmpty())
                 self->follow(opponent);
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Matching pass failed: ") + velnor::currentExceptionText());
     }
 }

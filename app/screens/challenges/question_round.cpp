@@ -52,7 +52,7 @@ QCoro::Task<> QuestionRound::begin(QPointer<QuestionRound> self)
         const cloud::Value* start = own.field(QStringLiteral("searchStartTime"));
         if (start && start->isTimestamp())
             self->m_searchStart = start->asTimestamp();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Reading the player failed: ") + velnor::currentExceptionText());
         if (!self)
             co_return;
@@ -109,7 +109,7 @@ QCoro::Task<> QuestionRound::select(QPointer<QuestionRound> self, cloud::ValueMa
             co_return;
         self->m_wroteQuestions = chosen.wrote;
         self->take(chosen.questions);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Choosing the questions failed: ") + velnor::currentExceptionText());
         // This client's own write failed: nobody else stores the questions.
         if (self && !self->m_taken)
@@ -191,7 +191,7 @@ QCoro::Task<> QuestionRound::answer(QPointer<QuestionRound> self, bool right, in
             // answer was lost cannot add the points twice.
             auto add = [store, id, uid, question] { return store.addPoints(id, uid, question); };
             co_await retriedOnce(QStringLiteral("Saving the points failed"), add);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Saving the points failed: ") + velnor::currentExceptionText());
         }
         if (!self)
@@ -235,14 +235,14 @@ QCoro::Task<> QuestionRound::end(QPointer<QuestionRound> self)
         ended = true;
         if (self)
             self->m_points = stored.points;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Ending the round failed: ") + velnor::currentExceptionText());
     }
     if (robot) {
         try {
             auto write = [store, id, robotScore] { return store.writeRobotScore(id, robotScore); };
             co_await retriedOnce(QStringLiteral("Saving the robot's points failed"), write);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Saving the robot's points failed: ") + velnor::currentExceptionText());
         }
     }

@@ -31,7 +31,7 @@ ResultPage::ResultPage(const DuelVariant& variant, QString challengeId, QWidget*
     setRightToLeft(variant.rightToLeft);
     try {
         m_viewer = userid();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Result screen without a signed-in user: ") + velnor::currentExceptionText());
     }
     m_animation->setStartValue(0.0);
@@ -87,7 +87,7 @@ QCoro::Task<> ResultPage::fetchDetails(QPointer<ResultPage> self, QString uid)
         const cloud::DocumentSnapshot snap = co_await DuelStore(cloud::firestore()).readUser(uid);
         details.username = snap.data().value(QStringLiteral("username")).toString();
         details.photoUrl = snap.data().value(QStringLiteral("photoUrl")).toString();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Reading a player failed: ") + velnor::currentExceptionText());
         co_return; // that row keeps its spinner
     }

@@ -55,7 +55,7 @@ QCoro::Task<> SubjectChoicePage::fetch(QPointer<SubjectChoicePage> self)
             co_return; // no stream known: the spinner stays
         self->m_code = self->m_variant.french ? QStringLiteral("ALL") : duel::streamCode(stream->toString());
         self->_setupMaterialsAndChapters();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Reading the stream failed: ") + velnor::currentExceptionText());
         if (self) {
             auto* failed = new QLabel(self->m_variant.readFailed);
@@ -275,7 +275,7 @@ QCoro::Task<> SubjectChoicePage::saveAndSearch(QPointer<SubjectChoicePage> self)
     const Selections chosen = self->selections();
     try {
         co_await DuelStore(cloud::firestore()).saveSelections(uid, chosen);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Saving the subject choice failed: ") + velnor::currentExceptionText());
         if (self) {
             self->m_saving = false;

@@ -143,7 +143,7 @@ void ChallengeWelcomeScreenfr::_loadingAd()
     }
     try {
         client->load(loaded, loadFailed);
-    } catch (...) {
+    } catch (const std::exception&) {
         loadFailed(velnor::currentExceptionText());
     }
 }

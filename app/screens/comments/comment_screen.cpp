@@ -61,7 +61,8 @@ QString uidOfSignedInUser()
     try {
         const auto user = cloud::auth()->currentUser();
         return user ? user->uid : QString();
-    } catch (...) {
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("No account service: ") + e.text());
         return {};
     }
 }
@@ -391,7 +392,7 @@ QCoro::Task<> CommentScreen::postComment(std::optional<ReplyTarget> target)
     QString failure;
     try {
         co_await service.postComment(uid, draft, target);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)

@@ -204,7 +204,7 @@ QCoro::Task<CommentService::Uploaded> CommentService::uploadFiles(QStringList pa
                 result.addresses.append(address);
             else
                 result.lastFailure = QStringLiteral("Failed to upload ") + baseName;
-        } catch (...) {
+        } catch (const std::exception&) {
             result.lastFailure = velnor::currentExceptionText();
             velnor::logLine(QStringLiteral("Error uploading file: ") + result.lastFailure);
         }
@@ -218,7 +218,7 @@ QByteArray CommentService::compressImage(const QByteArray& bytes)
 {
     try {
         return encodeAsJpeg(bytes);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error compressing image: ") + velnor::currentExceptionText());
         return bytes;
     }

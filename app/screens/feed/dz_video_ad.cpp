@@ -399,7 +399,7 @@ QCoro::Task<> DzVideoAd::trackImpression(QPointer<DzVideoAd> self, std::shared_p
     try {
         QCoro::Task<bool> read = isFirstView(manager, adId);
         first = co_await read;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error tracking video impression: ") + velnor::currentExceptionText());
         if (self)
             Q_EMIT self->impressionFinished();
@@ -409,7 +409,7 @@ QCoro::Task<> DzVideoAd::trackImpression(QPointer<DzVideoAd> self, std::shared_p
                      QPointer<DzVideoAd> ad) -> QCoro::Task<> {
         try {
             co_await m->trackImpression(id, kVideo, firstView);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error tracking video impression: ") + velnor::currentExceptionText());
         }
         if (ad)
@@ -445,7 +445,7 @@ QCoro::Task<> DzVideoAd::openAdLink()
         co_return;
     try {
         co_await manager->trackClick(adId, kVideo);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error tracking video click: ") + velnor::currentExceptionText());
     }
     if (self)

@@ -99,7 +99,7 @@ struct Publication {
             post.spec = QString();
             post.profileImage = cloud::settings().links.defaultPostAvatarUrl;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
-        } catch (...) {
+        } catch (const std::exception&) {
             EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
             co_return;
         }

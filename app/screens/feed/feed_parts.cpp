@@ -29,7 +29,7 @@ QCoro::Task<PageRead> tryReadPage(PageReader reader, cloud::Query query)
     try {
         QCoro::Task<cloud::QuerySnapshot> read = readPage(std::move(reader), std::move(query));
         result.page = co_await std::move(read);
-    } catch (...) {
+    } catch (const std::exception&) {
         result.failure = velnor::currentExceptionText();
     }
     co_return result;

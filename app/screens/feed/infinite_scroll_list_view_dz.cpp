@@ -57,7 +57,8 @@ std::shared_ptr<AdManager> sharedAdManager()
 {
     try {
         return adManager();
-    } catch (...) {
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("No advertising: ") + e.text());
         return nullptr;
     }
 }
@@ -263,7 +264,7 @@ void InfiniteScrollListViewDZ::countViews(const QStringList& ids)
                         QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
             try {
                 co_await dz_feed::countView(store, postId, uid);
-            } catch (...) {
+            } catch (const std::exception&) {
                 velnor::logLine(QStringLiteral("Error counting a view of ") + postId + QStringLiteral(": ")
                                 + velnor::currentExceptionText());
             }
@@ -292,7 +293,7 @@ void InfiniteScrollListViewDZ::readModeration()
         QString failure;
         try {
             fields = co_await dz_feed::readModeration(store, uid);
-        } catch (...) {
+        } catch (const std::exception&) {
             failure = velnor::currentExceptionText();
             velnor::logLine(QStringLiteral("Error reading the user's fields: ") + failure);
         }
@@ -352,7 +353,7 @@ void InfiniteScrollListViewDZ::fetchAnnouncement()
             co_await store->collection(QStringLiteral("announcements"))
                 .where(QStringLiteral("active"), QStringLiteral("=="), true)
                 .get();
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error reading announcements: ") + velnor::currentExceptionText());
         }
         if (!self || generation != self->m_announcementGeneration)
@@ -386,7 +387,7 @@ QCoro::Task<> InfiniteScrollListViewDZ::incrementImpressions(QString tutorialID,
         cloud::ValueMap change;
         change.insert(QStringLiteral("impressions"), cloud::FieldValue::increment(1));
         co_await cloud::firestore()->collection(QStringLiteral("tutorials")).doc(tutorialID).update(change);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error incrementing impressions: ") + velnor::currentExceptionText());
         co_return;
     }

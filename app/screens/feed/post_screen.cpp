@@ -75,7 +75,7 @@ struct DzPublication {
             post.spec = speciality;
             post.profileImage = photo;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
-        } catch (...) {
+        } catch (const std::exception&) {
             EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
             co_return;
         }
@@ -185,7 +185,7 @@ QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString phot
         cloud::StorageReference ref;
         try {
             ref = cloud::storage()->refFromURL(photoUrl);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Photo address is not a stored file, kept as given for ") + uid);
             co_return photoUrl;
         }
@@ -211,7 +211,7 @@ QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString phot
         co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).update(change);
         velnor::logLine(QStringLiteral("Successfully updated user photo for ") + uid + QStringLiteral(": ") + address);
         co_return address;
-    } catch (...) {
+    } catch (const std::exception&) {
         if (!temp.isEmpty())
             QFile::remove(temp);
         velnor::logLine(QStringLiteral("Error in migrateAndUpdatePhoto for ") + uid + QStringLiteral(": ")

@@ -208,7 +208,7 @@ QCoro::Task<> FolderScreen::createItem(QString type)
     item.insert(QStringLiteral("subfolderIds"), cloud::ValueList());
     try {
         co_await ref.set(item);
-    } catch (...) {
+    } catch (const std::exception&) {
         // The dialog stays open with its texts, so the user can try again.
         velnor::logLine(QStringLiteral("Error creating library item: ") + velnor::currentExceptionText());
         co_return;

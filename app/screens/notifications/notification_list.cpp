@@ -6,6 +6,7 @@
 #include "screens/notifications/notification_list_view.h"
 #include "toolkit/text_label.h"
 #include "toolkit/theme.h"
+#include "utils/failure.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -78,7 +79,7 @@ QCoro::Task<> NotificationList::_loadNotifications(QPointer<NotificationList> se
     } catch (const cloud::Error& e) {
         velnor::logLine(QStringLiteral("Error loading notifications: ") + e.text());
         if (self)
-            self->showFailure(e.text());
+            self->showFailure(failureText(e, QLocale::Arabic));
     }
 }
 
@@ -127,7 +128,7 @@ QCoro::Task<> NotificationList::_loadMoreNotifications(QPointer<NotificationList
         self->_docs.append(page.docs());
         if (self->m_view)
             self->m_view->append(page.docs(), !self->m_reachedEnd);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error loading more notifications: ") + velnor::currentExceptionText());
         if (self)
             self->m_loadingMore = false;

@@ -78,7 +78,7 @@ void NotificationListView::addRow(const cloud::DocumentSnapshot& doc)
     try {
         auto* row = new NotificationWidget(NotificationItem::fromDocument(doc), m_countryCode, m_language, m_content);
         m_layout->insertWidget(m_layout->indexOf(m_loadingRow), row);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error reading notification: ") + velnor::currentExceptionText());
     }
 }

@@ -48,7 +48,7 @@ QCoro::Task<> markReadInStore(QString id)
         cloud::ValueMap change;
         change.insert(QStringLiteral("isRead"), true);
         co_await ref.update(change);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error marking notification as read: ") + velnor::currentExceptionText());
     }
 }

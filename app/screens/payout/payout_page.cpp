@@ -236,7 +236,7 @@ QCoro::Task<> PayoutPage::checkUploadStatus()
     try {
         const cloud::DocumentSnapshot snap = co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).get();
         user = snap.data();
-    } catch (...) {
+    } catch (const std::exception&) {
         // The upload view stays.
         velnor::logLine(QStringLiteral("Error checking payout photos: ") + velnor::currentExceptionText());
     }
@@ -279,7 +279,7 @@ QCoro::Task<> PayoutPage::uploadPhoto(QString kind, QString path)
         cloud::ValueMap change;
         change.insert(key, address);
         co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).update(change);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)

@@ -79,7 +79,7 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QS
             }
         }
         shown = path;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error: ") + velnor::currentExceptionText());
     }
     if (screen)

@@ -39,7 +39,7 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen2> screen, QString link, t
             kept = path;
         }
         shown = *kept;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error: ") + velnor::currentExceptionText());
     }
     if (screen)

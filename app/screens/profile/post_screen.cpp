@@ -24,7 +24,7 @@ struct SinglePostLoad {
             const cloud::QuerySnapshot snapshot = co_await query.get();
             for (const cloud::DocumentSnapshot& doc : snapshot.docs())
                 posts.append(doc.data());
-        } catch (...) {
+        } catch (const std::exception&) {
             // The page stays empty.
             velnor::logLine(QStringLiteral("Error loading post: ") + velnor::currentExceptionText());
             co_return;

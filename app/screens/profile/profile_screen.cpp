@@ -142,7 +142,7 @@ QCoro::Task<> ProfileScreen::getData()
         m_isFollowing = !me.isEmpty() && followers.contains(me);
         m_rating = m_userData.value(QStringLiteral("rating")).toDouble(0);
         m_raters = int(m_userData.value(QStringLiteral("numberOfRaters")).toInt(0));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error loading profile: ") + velnor::currentExceptionText());
         if (!self)
             co_return;
@@ -377,7 +377,7 @@ QCoro::Task<> ProfileScreen::selectImage()
         m_image = decoded;
         m_userData.insert(QStringLiteral("photoUrl"), address);
         rebuild();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error in selectImage: ") + velnor::currentExceptionText());
     }
     if (self)

@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
+#include "common/log.h"
 #include "common/spawn.h"
 #include "resources/firestore_methods.h"
 #include "utils/utils.h"
@@ -13,8 +14,15 @@ namespace {
 
 QCoro::Task<> fetchSaved(QPointer<SavedPostScreen> screen, QString uid)
 {
-    const FireStoreMethods methods;
-    QList<cloud::ValueMap> posts = co_await methods.getSavedPosts(uid);
+    QList<cloud::ValueMap> posts;
+    try {
+        const FireStoreMethods methods;
+        posts = co_await methods.getSavedPosts(uid);
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("Error loading saved posts: ") + e.text());
+        if (screen)
+            showSnackBar(screen, failureText(e, screen.data()));
+    }
     if (!screen)
         co_return;
     screen->list()->setPosts(std::move(posts));

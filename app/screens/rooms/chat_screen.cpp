@@ -314,7 +314,7 @@ QCoro::Task<> ChatScreen::sendMessageWithImage(QString text, QString picture, st
     bool failed = false;
     try {
         co_await service.sendMessage(m_room, outgoing, m_senderName);
-    } catch (...) {
+    } catch (const std::exception&) {
         failed = true;
         velnor::logLine(QStringLiteral("Error sending message: ") + velnor::currentExceptionText());
     }
@@ -370,7 +370,7 @@ QCoro::Task<> ChatScreen::reportMessage(Message message)
     try {
         co_await service.reportMessage(m_room.roomId, message);
         roomSnack(page, QStringLiteral("Message reported!"));
-    } catch (...) {
+    } catch (const std::exception&) {
         roomSnack(page, QStringLiteral("Failed to report message: ") + velnor::currentExceptionText());
     }
 }
@@ -382,7 +382,7 @@ QCoro::Task<> ChatScreen::deleteMessage(Message message)
     try {
         co_await service.deleteMessage(m_room.roomId, message);
         roomSnack(page, QStringLiteral("Message deleted"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting message: ") + velnor::currentExceptionText());
         roomSnack(page, QStringLiteral("Failed to delete message"));
     }

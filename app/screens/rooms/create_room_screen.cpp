@@ -132,7 +132,7 @@ QCoro::Task<> CreateRoomScreen::createRoom()
     try {
         const StudyRoomService service(cloud::firestore(), userid(), m_countryCode);
         co_await service.createRoom(title, description, m_selected, colour);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error creating room: ") + velnor::currentExceptionText());
         if (self)
             m_create->setEnabled(true);

@@ -21,7 +21,7 @@ QCoro::Task<cloud::ValueMap> getRoomUserData(QString uid)
         const auto ref = cloud::firestore()->doc(QStringLiteral("users/") + uid);
         const cloud::DocumentSnapshot snap = co_await ref.get();
         co_return snap.data();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
     }
     co_return cloud::ValueMap();
@@ -139,7 +139,7 @@ QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
             roomSnack(page, QStringLiteral("This join request was withdrawn"));
         else
             roomSnack(page, accept ? QStringLiteral("User added to the room") : QStringLiteral("Join request rejected"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine((accept ? QStringLiteral("Error accepting join request: ")
                                 : QStringLiteral("Error rejecting join request: "))
                         + velnor::currentExceptionText());

@@ -109,7 +109,7 @@ QCoro::Task<> MembersScreen::removeMember(QString uid)
     try {
         co_await service.removeMember(m_room.roomId, uid);
         roomSnack(page, QStringLiteral("Member removed from the room"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error removing member: ") + velnor::currentExceptionText());
         roomSnack(page, QStringLiteral("Failed to remove member from the room"));
     }

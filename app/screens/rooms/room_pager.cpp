@@ -55,7 +55,7 @@ QCoro::Task<> RoomPager::fetch(quint64 generation, std::optional<cloud::Document
         const cloud::Query q = after ? query().startAfter(*after) : query();
         const cloud::QuerySnapshot snap = co_await q.get();
         page = snap.docs();
-    } catch (...) {
+    } catch (const std::exception&) {
         ok = false;
         velnor::logLine((first ? QStringLiteral("Error loading rooms: ") : QStringLiteral("Error loading more rooms: "))
                         + velnor::currentExceptionText());

@@ -234,7 +234,7 @@ QCoro::Task<> StudyRoomCard::joinRoom()
         message = outcome == JoinOutcome::Sent               ? QStringLiteral("Join request sent")
                   : outcome == JoinOutcome::AlreadyRequested ? QStringLiteral("You have already requested to join this room")
                                                              : QStringLiteral("You are already a member of this room");
-    } catch (...) {
+    } catch (const std::exception&) {
         failed = true;
         velnor::logLine(QStringLiteral("Error sending join request: ") + velnor::currentExceptionText());
         message = QStringLiteral("Failed to send join request");
@@ -257,7 +257,7 @@ QCoro::Task<> StudyRoomCard::cancelJoinRequest()
         StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
         co_await service.cancelJoinRequest(roomId);
         roomSnack(page, QStringLiteral("Join request canceled"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error canceling join request: ") + velnor::currentExceptionText());
         if (self) {
             m_hasJoinRequest = true;
@@ -312,7 +312,7 @@ QCoro::Task<> StudyRoomCard::setNotifications(bool on)
     try {
         StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
         co_await service.setNotify(roomId, on);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error updating notification settings: ") + velnor::currentExceptionText());
         roomSnack(page, QStringLiteral("Failed to update notification settings"));
     }
@@ -358,7 +358,7 @@ QCoro::Task<> StudyRoomCard::leaveRoom()
         StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
         co_await service.leaveRoom(roomId);
         roomSnack(page, QStringLiteral("You left the room"));
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error leaving room: ") + velnor::currentExceptionText());
         roomSnack(page, QStringLiteral("Failed to leave the room"));
     }
@@ -374,7 +374,7 @@ QCoro::Task<> StudyRoomCard::deleteRoom()
     try {
         StudyRoomService service(cloud::firestore(), uid, countryCode);
         members = co_await service.deleteRoom(roomId);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting room: ") + velnor::currentExceptionText());
         roomSnack(page, QStringLiteral("Failed to delete room"));
         co_return;

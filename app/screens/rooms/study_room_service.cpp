@@ -268,7 +268,7 @@ QCoro::Task<> StudyRoomService::forgetJoinedRoom(qint64 roomId, QString failureL
         cloud::ValueMap account;
         account.insert(QStringLiteral("joinedRooms"), cloud::FieldValue::arrayRemove(one(QString::number(roomId))));
         co_await m_store->doc(QStringLiteral("users/") + m_uid).update(account);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(failureLine + velnor::currentExceptionText());
     }
 }
@@ -297,7 +297,7 @@ QCoro::Task<> StudyRoomService::cleanUpDeletedRoom(qint64 roomId, QStringList me
         owner.insert(QStringLiteral("joinedRooms"), removeId);
         owner.insert(QStringLiteral("createdRooms"), removeId);
         co_await m_store->doc(QStringLiteral("users/") + m_uid).update(owner);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting room: ") + velnor::currentExceptionText());
     }
     for (const QString& member : members) {
@@ -307,7 +307,7 @@ QCoro::Task<> StudyRoomService::cleanUpDeletedRoom(qint64 roomId, QStringList me
             cloud::ValueMap account;
             account.insert(QStringLiteral("joinedRooms"), removeId);
             co_await m_store->doc(QStringLiteral("users/") + member).update(account);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error deleting room: ") + velnor::currentExceptionText());
         }
     }
@@ -326,7 +326,7 @@ QCoro::Task<> StudyRoomService::cleanUpDeletedRoom(qint64 roomId, QStringList me
             if (snap.size() < 500)
                 break;
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting room: ") + velnor::currentExceptionText());
     }
 }

@@ -58,7 +58,7 @@ QCoro::Task<> EditPasswordScreen::_updatePassword()
         co_await std::move(checking);
         QCoro::Task<> changing = auth->updatePassword(newPassword);
         co_await std::move(changing);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = QStringLiteral("Error updating password: ") + velnor::currentExceptionText();
     }
     settings::finishChange(self, failure, QStringLiteral("Password updated successfully"));

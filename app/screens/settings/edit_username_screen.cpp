@@ -43,7 +43,7 @@ QCoro::Task<> EditUsernameScreen::_updateUsername()
     QString failure;
     try {
         co_await std::move(updating);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = QStringLiteral("Error updating username: ") + velnor::currentExceptionText();
     }
     settings::finishChange(self, failure, QStringLiteral("Username updated successfully"));

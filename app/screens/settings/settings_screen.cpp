@@ -15,6 +15,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "toolkit/theme.h"
+#include "utils/failure.h"
 #include "utils/utils.h"
 
 #include <QPointer>
@@ -116,7 +117,7 @@ QCoro::Task<> SettingsScreen::signOut()
         // The account is still signed in: the user stays here and is told why.
         velnor::logLine(QStringLiteral("Error signing out: ") + e.text());
         if (self)
-            showSnackBar(self, e.text());
+            showSnackBar(self, failureText(e, QLocale(language).language()));
         co_return;
     }
     if (!self)

@@ -1,5 +1,6 @@
 #include "screens/signup/emailphone_sign_up.h"
 
+#include "common/log.h"
 #include "common/spawn.h"
 #include "resources/auth_methods.h"
 #include "responsive/responsive_layout.h"
@@ -172,15 +173,17 @@ QCoro::Task<> EmailphoneSignUp::signUpUser()
     QPointer<EmailphoneSignUp> self(this);
     const Arguments a = arguments();
     const AuthMethods auth;
-    QCoro::Task<QString> creating = auth.signUpUser(a.country, a.email, a.year, a.materialTeacher, a.password, a.phone,
+    QCoro::Task<Outcome> creating = auth.signUpUser(a.country, a.email, a.year, a.materialTeacher, a.password, a.phone,
                                                     a.studentspeciality, a.teacher, a.type, a.username, a.wilaya);
-    const QString answer = co_await std::move(creating);
+    const Outcome answer = co_await std::move(creating);
+    if (!answer)
+        velnor::logLine(QStringLiteral("Error creating the account: ") + answer.failure().text());
     if (!self)
         co_return;
     m_isLoading = false;
-    if (answer != QLatin1String("success")) {
+    if (!answer) {
         showState();
-        showSnackBar(this, answer);
+        showSnackBar(this, failureText(answer.failure(), editionLanguage(m_edition)));
         co_return;
     }
     // The shell replaces every route: back must not lead into the sign-up steps.

@@ -1,5 +1,6 @@
 #include "screens/tools/study_tools_list.h"
 
+#include "common/error.h"
 #include "common/log.h"
 #include "screens/studymang/task_screen.h"
 #include "screens/tools/bac_timer.h"
@@ -65,7 +66,8 @@ StudyToolsList::StudyToolsList(QWidget* parent)
     bannerLayout->setContentsMargins(0, 0, 0, 0);
     try {
         bannerLayout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), adManager()));
-    } catch (...) {
+    } catch (const velnor::Error& e) {
+        velnor::logLine(QStringLiteral("No advertising banner: ") + e.text());
     }
     column->addWidget(m_bannerSlot);
 

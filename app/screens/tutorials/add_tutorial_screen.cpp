@@ -576,7 +576,7 @@ QCoro::Task<> AddTutorialScreen::getTutorialSettings()
         QCoro::Task<cloud::DocumentSnapshot> reading = ref.get();
         snapshot = co_await std::move(reading);
         read = true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
     }
     if (!self)
@@ -811,7 +811,7 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
             co_await std::move(putting);
             QCoro::Task<QString> addressing = ref.getDownloadURL();
             link = co_await std::move(addressing);
-        } catch (...) {
+        } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error uploading file: ") + velnor::currentExceptionText());
         }
         if (!self)
@@ -868,7 +868,7 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
         const TutorialService service(app->firestore());
         QCoro::Task<QString> saving = service.addTutorial(course);
         co_await std::move(saving);
-    } catch (...) {
+    } catch (const std::exception&) {
         saveFailure = velnor::currentExceptionText();
         velnor::logLine(QStringLiteral("Error saving course: ") + saveFailure);
     }

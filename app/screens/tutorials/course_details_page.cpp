@@ -314,7 +314,7 @@ QCoro::Task<> CourseDetailsPage::fetchFeedback()
                                                 .get();
         for (const cloud::DocumentSnapshot& doc : result.docs())
             found << doc.data();
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching comments: ") + velnor::currentExceptionText());
         failed = true;
     }
@@ -359,7 +359,7 @@ QCoro::Task<> CourseDetailsPage::subscribe()
         uid = user->uid;
         QCoro::Task<course_purchase::Result> buying = course_purchase::subscribe(store, uid, course, variant);
         outcome = co_await std::move(buying);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error subscribing: ") + velnor::currentExceptionText());
     }
     if (!self)

@@ -84,7 +84,7 @@ QCoro::Task<> CourseStatisticsPage::load()
                           QStringLiteral("التقييم: ") + teacher::realText(d.find(QStringLiteral("rating"))),
                           QStringLiteral("الارباح: ") + teacher::wholeNumberText(d.find(QStringLiteral("teacherprofit")))});
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         const QString error = velnor::currentExceptionText();
         velnor::logLine(QStringLiteral("Error fetching statistics: ") + error);
         if (self)

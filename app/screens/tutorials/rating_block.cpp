@@ -81,7 +81,7 @@ QCoro::Task<> RatingBlock::load()
             saved = course_rating::savedRating(doc.data(), uid);
             addList = !doc.data().contains(QStringLiteral("rating_details"));
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error loading ratings: ") + velnor::currentExceptionText());
     }
     if (addList) // only while the key is absent: a rating sent meanwhile stays
@@ -129,7 +129,7 @@ QCoro::Task<> RatingBlock::submitRating()
         co_await course_rating::submit(store, course.tutorialID, course.creatorUid, signedInUid(), stars,
                                        cloud::isoLocalTextShort(cloud::nowMicros()));
         ok = true;
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error submitting rating: ") + velnor::currentExceptionText());
     }
     if (!self)

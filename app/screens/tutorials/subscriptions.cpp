@@ -9,6 +9,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
+#include "utils/failure.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,12 +91,11 @@ void Subscriptions::setLoading()
     m_stack->setCurrentWidget(m_spinner);
 }
 
-void Subscriptions::fail(const QString& what, const QString& text)
+void Subscriptions::fail(const velnor::Error& failure)
 {
-    velnor::logLine(what + QStringLiteral(": ") + text);
     m_loading = false;
     m_stack->setCurrentWidget(m_blank);
-    toolkit::showSnackBar(this, text);
+    toolkit::showSnackBar(this, failureText(failure, QLocale::Arabic));
 }
 
 QCoro::Task<> Subscriptions::fetchTutorials()
@@ -112,10 +112,11 @@ QCoro::Task<> Subscriptions::fetchTutorials()
                                                   .get();
         for (const cloud::DocumentSnapshot& doc : snapshot.docs())
             courses.append({doc.id(), textOf(doc.data(), QStringLiteral("name"))});
-    } catch (...) {
-        const QString text = velnor::currentExceptionText();
+    } catch (const std::exception& e) {
+        const velnor::Error failure = asError(e);
+        velnor::logLine(QStringLiteral("Error fetching courses: ") + failure.text());
         if (self)
-            self->fail(QStringLiteral("Error fetching courses"), text);
+            self->fail(failure);
         co_return;
     }
     if (!self)
@@ -201,10 +202,11 @@ QCoro::Task<> Subscriptions::fetchSubscribers(QString id, QString name)
                 subscribers.append({textOf(user.data(), QStringLiteral("username")), joined->asTimestamp()});
             }
         }
-    } catch (...) {
-        const QString text = velnor::currentExceptionText();
+    } catch (const std::exception& e) {
+        const velnor::Error failure = asError(e);
+        velnor::logLine(QStringLiteral("Error fetching subscribers: ") + failure.text());
         if (self) {
-            self->fail(QStringLiteral("Error fetching subscribers"), text);
+            self->fail(failure);
             self->showCourses();
         }
         co_return;

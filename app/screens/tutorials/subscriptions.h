@@ -2,9 +2,10 @@
 // The registrations page of the signed-in teacher: the list of their courses,
 // and for a chosen course the table of its subscribers (number, user name,
 // join time), oldest first. The back arrow of the subscriber view returns to
-// the course list without reading it again. A failed read shows its text as
-// a one-line message and ends the loading.
+// the course list without reading it again. A failed read is logged, shows
+// one short line saying what failed and ends the loading.
 #include "cloud/core/value.h"
+#include "common/error.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -55,7 +56,7 @@ private:
     void showCourses();
     void showSubscribers(const QList<Subscriber>& subscribers);
     void setLoading();
-    void fail(const QString& what, const QString& text);
+    void fail(const velnor::Error& failure);
 
     bool m_loading = false;
     QList<Course> m_courses;

@@ -193,7 +193,7 @@ QCoro::Task<> CatalogueBody::refreshTutorials()
             throw cloud::Error(QStringLiteral("unauthenticated"), QStringLiteral("Nobody is signed in."));
         const QString uid = user->uid;
         courses = catalogue::arrange(co_await service.fetchTutorials(), uid);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error loading courses: ") + velnor::currentExceptionText());
         failed = true;
     }

@@ -227,7 +227,7 @@ QCoro::Task<> TutorialDashboardStudentsScreen::sendFeedback()
     try {
         co_await ref.update(change);
         velnor::logLine(QStringLiteral("Feedback added"));
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
         velnor::logLine(QStringLiteral("Failed to add feedback: ") + failure);
     }

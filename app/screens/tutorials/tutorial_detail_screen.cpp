@@ -334,7 +334,7 @@ QCoro::Task<> TutorialDetailScreen::saveChanges()
     try {
         auto writing = cloud::firestore()->doc(QStringLiteral("tutorials/") + m_tutorialId).update(written);
         co_await std::move(writing);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)
@@ -408,7 +408,7 @@ QCoro::Task<> TutorialDetailScreen::updateFirstPhoto()
                 }
             }
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         message = QStringLiteral("Error: ") + velnor::currentExceptionText();
         velnor::logLine(message);
     }

@@ -35,7 +35,7 @@ QCoro::Task<> TutorialDetailsScreen2::fetchTutorial()
             else
                 found = Tutorial::fromMap(doc.data());
         }
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching course: ") + velnor::currentExceptionText());
         failed = true;
     }

@@ -60,7 +60,7 @@ QCoro::Task<TutorialFees> fetchTutorialFees()
             co_return fees;
         }
         fees = readTutorialFees(snapshot.data(), fees);
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
     }
     co_return fees;

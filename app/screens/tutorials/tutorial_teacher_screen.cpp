@@ -188,7 +188,7 @@ QCoro::Task<> TutorialTeacherScreen::fetchProfit()
     QString failure;
     try {
         user = co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).get();
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)

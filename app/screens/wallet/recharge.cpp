@@ -316,7 +316,7 @@ QCoro::Task<> PaymentInformationPage::_handleSubmit()
     QString failure;
     try {
         co_await uploadPaymentInfo();
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)

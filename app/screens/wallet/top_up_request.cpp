@@ -33,7 +33,7 @@ QCoro::Task<> removeReceipt(cloud::StorageReference receipt)
     } catch (const cloud::Error& e) {
         if (e.code() != QLatin1String("storage/object-not-found"))
             velnor::logLine(QStringLiteral("Error removing payment receipt: ") + e.text());
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error removing payment receipt: ") + velnor::currentExceptionText());
     }
 }
@@ -117,7 +117,7 @@ QCoro::Task<Filed> fileRequest(std::shared_ptr<cloud::Firestore> store, std::sha
         const FinanceManagement finance(store);
         QCoro::Task<QString> saving = finance.saveFinancialRecord(std::move(batch), record);
         filed.recordId = co_await std::move(saving);
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = std::current_exception();
     }
     if (failure) {

@@ -122,7 +122,7 @@ QCoro::Task<> WalletScreen::fetchUserCredit()
     try {
         const cloud::DocumentSnapshot user = co_await store->doc(QStringLiteral("users/") + uid).get();
         credit = readCredit(user.data());
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)
@@ -152,7 +152,7 @@ QCoro::Task<> WalletScreen::fetchAllPayments()
         const cloud::QuerySnapshot result = co_await query.get();
         for (const cloud::DocumentSnapshot& doc : result.docs())
             found << doc.data();
-    } catch (...) {
+    } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
     if (!self)
@@ -283,7 +283,7 @@ void WalletScreen::openTopUp()
 {
     try {
         toolkit::withNavigator(this, [&](toolkit::Navigator& nav) { nav.push(new PaymentInformationPage); });
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error opening the payment page: ") + velnor::currentExceptionText());
     }
 }

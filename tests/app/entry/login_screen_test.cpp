@@ -119,14 +119,16 @@ TEST_F(LoginScreenTest, FailedSignInShowsTheAnswerAndKeepsThePage)
 {
     signIn(QStringLiteral("amina@example.com"));
     cloud::blockingWait(cloud::auth()->signOut());
+    // The page reads one short line; the log keeps the failure's code.
     const struct {
         const char* name;
-        QString email, password, answerStart;
+        QString email, password, answerStart, logged;
     } cases[] = {
-        {"empty password", "amina@example.com", "", "Please enter all the fields"},
-        {"empty e-mail", "", "secret1", "Please enter all the fields"},
-        {"wrong password", "amina@example.com", "not-the-password", "[auth/wrong-password]"},
-        {"unknown account", "nobody@example.com", "secret1", "[auth/user-not-found]"},
+        {"empty password", "amina@example.com", "", "Please enter all the fields", "[app/empty-fields]"},
+        {"empty e-mail", "", "secret1", "Please enter all the fields", "[app/empty-fields]"},
+        {"wrong password", "amina@example.com", "not-the-password", "Wrong e-mail or password",
+         "[auth/wrong-password]"},
+        {"unknown account", "nobody@example.com", "secret1", "Wrong e-mail or password", "[auth/user-not-found]"},
     };
     LoginScreen* login = rootLogin();
     ASSERT_NE(login, nullptr);
@@ -134,6 +136,7 @@ TEST_F(LoginScreenTest, FailedSignInShowsTheAnswerAndKeepsThePage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         toolkit::clearSnackBarHistory();
+        velnor::LogCapture log;
         type(login, "emailField", c.email);
         type(login, "passwordField", c.password);
         tap(login, "loginButton");
@@ -142,8 +145,11 @@ TEST_F(LoginScreenTest, FailedSignInShowsTheAnswerAndKeepsThePage)
         ASSERT_TRUE(waitUntil([&] { return !login->isLoading(); }));
         settle();
         ASSERT_EQ(toolkit::snackBarHistory().size(), 1);
-        EXPECT_TRUE(toolkit::snackBarHistory().first().startsWith(c.answerStart))
-            << toolkit::snackBarHistory().first().toStdString();
+        EXPECT_EQ(toolkit::snackBarHistory().first(), c.answerStart);
+        EXPECT_TRUE(log.contains("Error signing in: " + c.logged)) << log.joined().toStdString();
+        if (!c.password.isEmpty()) {
+            EXPECT_FALSE(log.contains(c.password)) << "no password in the log";
+        }
         EXPECT_EQ(part<QPushButton>(login, "loginButton")->text(), QStringLiteral("Login"));
         EXPECT_FALSE(part<toolkit::CircularProgressIndicator>(login, "progressIndicator")->isVisible());
         EXPECT_EQ(part<QLineEdit>(login, "emailField")->text(), c.email);

@@ -11,6 +11,13 @@ using testing_support::TempProject;
 
 namespace {
 
+// "success", or the failure as "[code] message".
+QString said(QCoro::Task<Outcome> task)
+{
+    const Outcome outcome = cloud::blockingWait(std::move(task));
+    return outcome ? QStringLiteral("success") : outcome.failure().text();
+}
+
 // The local accounts, counting sign-in attempts.
 class CountingAuth : public cloud::Auth {
 public:
@@ -89,7 +96,7 @@ protected:
 
     QString signUp(const QString& email, const QString& password, const QString& username = "Amina")
     {
-        return cloud::blockingWait(methods.signUpUser("DZ", email, 12, "", password, "0550000000", "علوم تجريبية",
+        return said(methods.signUpUser("DZ", email, 12, "", password, "0550000000", "علوم تجريبية",
                                                       false, "طالب بكالوريا", username, "16- الجزائر"));
     }
     qint64 userCount() { return cloud::blockingWait(localStore->collection("users").count()); }
@@ -97,8 +104,8 @@ protected:
 
 TEST_F(AuthMethodsTest, LoginNeedsBothFieldsBeforeAnyAttempt)
 {
-    EXPECT_EQ(cloud::blockingWait(methods.loginUser("a@example.com", "")), "Please enter all the fields");
-    EXPECT_EQ(cloud::blockingWait(methods.loginUser("", "secret1")), "Please enter all the fields");
+    EXPECT_EQ(said(methods.loginUser("a@example.com", "")), "[app/empty-fields] Please enter all the fields");
+    EXPECT_EQ(said(methods.loginUser("", "secret1")), "[app/empty-fields] Please enter all the fields");
     EXPECT_EQ(auth->signIns, 0);
 }
 
@@ -107,10 +114,10 @@ TEST_F(AuthMethodsTest, LoginReportsTheBackEndsTextOrSuccess)
     ASSERT_EQ(signUp("amina@example.com", "secret1"), "success");
     cloud::blockingWait(methods.signOut());
     EXPECT_FALSE(auth->currentUser());
-    EXPECT_EQ(cloud::blockingWait(methods.loginUser("amina@example.com", "wrong-one")),
+    EXPECT_EQ(said(methods.loginUser("amina@example.com", "wrong-one")),
               "[auth/wrong-password] The password is invalid or the user does not have a password.");
     EXPECT_FALSE(auth->currentUser());
-    EXPECT_EQ(cloud::blockingWait(methods.loginUser("amina@example.com", "secret1")), "success");
+    EXPECT_EQ(said(methods.loginUser("amina@example.com", "secret1")), "success");
     EXPECT_TRUE(auth->currentUser());
     EXPECT_EQ(auth->signIns, 2);
 }
@@ -118,7 +125,7 @@ TEST_F(AuthMethodsTest, LoginReportsTheBackEndsTextOrSuccess)
 TEST_F(AuthMethodsTest, SignUpWritesTheWholeUserRecord)
 {
     // Only the e-mail and the password filled: the sign-up goes on.
-    ASSERT_EQ(cloud::blockingWait(methods.signUpUser("FR", "only@example.com", 11, "", "secret1", "", "", false, "",
+    ASSERT_EQ(said(methods.signUpUser("FR", "only@example.com", 11, "", "secret1", "", "", false, "",
                                                      "", "France")),
               "success");
     const auto user = auth->currentUser();
@@ -143,8 +150,8 @@ TEST_F(AuthMethodsTest, SignUpWritesTheWholeUserRecord)
 
 TEST_F(AuthMethodsTest, SignUpWithNothingFilledStops)
 {
-    EXPECT_EQ(cloud::blockingWait(methods.signUpUser("DZ", "", 12, "", "", "", "", false, "", "", "")),
-              "Please enter all the fields");
+    EXPECT_EQ(said(methods.signUpUser("DZ", "", 12, "", "", "", "", false, "", "", "")),
+              "[app/empty-fields] Please enter all the fields");
     EXPECT_FALSE(auth->currentUser());
     EXPECT_EQ(userCount(), 0);
 }
@@ -165,7 +172,7 @@ TEST_F(AuthMethodsTest, FailedRecordWriteRemovesTheNewAccount)
     EXPECT_EQ(signUp("retry@example.com", "secret1"),
               "[firestore/permission-denied] Missing or insufficient permissions.");
     EXPECT_FALSE(auth->currentUser());
-    EXPECT_EQ(cloud::blockingWait(methods.loginUser("retry@example.com", "secret1")),
+    EXPECT_EQ(said(methods.loginUser("retry@example.com", "secret1")),
               "[auth/user-not-found] There is no user record corresponding to this identifier. The user may have "
               "been deleted.");
     // The address can sign up again.
@@ -204,7 +211,7 @@ TEST(AuthMethodsDefaults, UseTheDefaultAppAndItsAvatarSetting)
     settings.defaultAvatarUrl = "https://example.net/from-settings.png";
     project.makeDefaultApp(settings);
     AuthMethods methods;
-    ASSERT_EQ(cloud::blockingWait(methods.signUpUser("MA", "ma@example.com", 12, "", "secret1", "", "", false,
+    ASSERT_EQ(said(methods.signUpUser("MA", "ma@example.com", 12, "", "secret1", "", "", false,
                                                      "طالب بكالوريا", "Ali", "Morocco")),
               "success");
     const User me = cloud::blockingWait(methods.getUserDetails());
@@ -217,7 +224,7 @@ TEST(AuthMethodsDefaults, UseTheDefaultAppAndItsAvatarSetting)
     TempProject unset;
     unset.makeDefaultApp(cloud::Settings());
     AuthMethods plain;
-    ASSERT_EQ(cloud::blockingWait(plain.signUpUser("FR", "fr@example.com", 12, "", "secret1", "", "", false,
+    ASSERT_EQ(said(plain.signUpUser("FR", "fr@example.com", 12, "", "secret1", "", "", false,
                                                    "étudiant terminale", "Lea", "France")),
               "success");
     EXPECT_EQ(cloud::blockingWait(plain.getUserDetails()).photoUrl, cloud::kShippedAvatarUrl);

@@ -7,6 +7,17 @@
 #include <QFileInfo>
 #include <QUrl>
 
+namespace {
+
+// "success", or the failure as "[code] message".
+QString said(QCoro::Task<Outcome> task)
+{
+    const Outcome outcome = cloud::blockingWait(std::move(task));
+    return outcome ? QStringLiteral("success") : outcome.failure().text();
+}
+
+} // namespace
+
 class FireStoreMethodsTest : public ServicesTest {
 protected:
     void addPost(const QString& id, cloud::ValueMap fields)
@@ -47,8 +58,8 @@ TEST_F(FireStoreMethodsTest, LikesAndSavesFollowTheCallersList)
         for (const QString field : {"likes", "save"}) {
             addPost("p1", {{field, cloud::Value(c.stored)}});
             const QString answer = field == "likes"
-                ? cloud::blockingWait(methods.likePost("p1", "u1", c.given))
-                : cloud::blockingWait(methods.savePost("p1", "u1", c.given));
+                ? said(methods.likePost("p1", "u1", c.given))
+                : said(methods.savePost("p1", "u1", c.given));
             EXPECT_EQ(answer, "success") << c.name;
             EXPECT_EQ(listOf("posts/p1", field), c.expected) << c.name << " " << field.toStdString();
         }
@@ -58,8 +69,8 @@ TEST_F(FireStoreMethodsTest, LikesAndSavesFollowTheCallersList)
 TEST_F(FireStoreMethodsTest, AFailedLikeOrSaveAnswersItsFailure)
 {
     FireStoreMethods methods;
-    const QString like = cloud::blockingWait(methods.likePost("gone", "u1", {}));
-    const QString save = cloud::blockingWait(methods.savePost("gone", "u1", {"u1"}));
+    const QString like = said(methods.likePost("gone", "u1", {}));
+    const QString save = said(methods.savePost("gone", "u1", {"u1"}));
     EXPECT_TRUE(like.startsWith("[firestore/not-found]")) << like.toStdString();
     EXPECT_TRUE(save.startsWith("[firestore/not-found]")) << save.toStdString();
     EXPECT_FALSE(doc("posts/gone").has_value());
@@ -134,8 +145,8 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesEveryFileThenTheDocument)
     addPost("p2", {});
 
     FireStoreMethods methods;
-    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("missing")), "Post not found");
-    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("p1")), "success");
+    EXPECT_EQ(said(methods.deleteePost("missing")), "[app/post-not-found] Post not found");
+    EXPECT_EQ(said(methods.deleteePost("p1")), "success");
     EXPECT_FALSE(exists(photo1));
     EXPECT_FALSE(exists(photo2));
     EXPECT_FALSE(exists(pdf));
@@ -144,7 +155,7 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesEveryFileThenTheDocument)
     EXPECT_TRUE(log.lines().isEmpty()) << log.joined().toStdString();
 
     // A post without file lists.
-    EXPECT_EQ(cloud::blockingWait(methods.deleteePost("p2")), "success");
+    EXPECT_EQ(said(methods.deleteePost("p2")), "success");
     EXPECT_FALSE(doc("posts/p2").has_value());
 }
 
@@ -163,7 +174,7 @@ TEST_F(FireStoreMethodsTest, AFileThatCannotBeDeletedDoesNotKeepTheOthers)
     addPost("p1", {{"uid", "u1"}, {"photosUrl", QStringList{gone, cdnPicture, foreign}}, {"pdfsUrl", QStringList{pdf}}});
     log.clear();
 
-    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p1")), "success");
+    EXPECT_EQ(said(FireStoreMethods().deleteePost("p1")), "success");
     EXPECT_FALSE(exists(cdnPicture));
     EXPECT_FALSE(exists(pdf));
     EXPECT_FALSE(doc("posts/p1").has_value());
@@ -207,7 +218,7 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesOnlyItsAuthorsUploads)
     addPost("p1", {{"uid", "u1"}, {"photosUrl", addresses.mid(0, 6)}, {"pdfsUrl", addresses.mid(6)}});
     log.clear();
 
-    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p1")), "success");
+    EXPECT_EQ(said(FireStoreMethods().deleteePost("p1")), "success");
     EXPECT_FALSE(doc("posts/p1").has_value());
     for (const Case& c : cases) {
         if (c.address.startsWith("file:")) {
@@ -222,7 +233,7 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesOnlyItsAuthorsUploads)
     // A post without an author takes no file with it.
     const QString kept = storedFile("posts/u1/k", "k");
     addPost("p2", {{"photosUrl", QStringList{kept}}});
-    EXPECT_EQ(cloud::blockingWait(FireStoreMethods().deleteePost("p2")), "success");
+    EXPECT_EQ(said(FireStoreMethods().deleteePost("p2")), "success");
     EXPECT_TRUE(exists(kept));
 }
 

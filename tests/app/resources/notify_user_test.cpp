@@ -15,7 +15,7 @@ using push_support::tokenEndpoint;
 
 namespace {
 
-QCoro::Task<QString> notifyComment(QString target, PushLogging logging = PushLogging::Detailed)
+QCoro::Task<std::optional<QString>> notifyComment(QString target, PushLogging logging = PushLogging::Detailed)
 {
     return notifyUser("sender-uid", "comment", "post-1", "Amina commented on your post: \"salut\"", "", target, false,
                       logging);
@@ -77,7 +77,7 @@ private:
 
 TEST_F(NotifyUserTest, TheDocumentHasTheTenKeysInOrder)
 {
-    const QString id = cloud::blockingWait(notifyComment("with-token"));
+    const QString id = cloud::blockingWait(notifyComment("with-token")).value_or(QString());
     EXPECT_TRUE(QRegularExpression("^[0-9a-f]{8}-[0-9a-f]{4}-1[0-9a-f]{3}-").match(id).hasMatch()) << id.toStdString();
     const auto stored = doc("notifications/" + id);
     ASSERT_TRUE(stored.has_value());
@@ -99,7 +99,7 @@ TEST_F(NotifyUserTest, UsersWithoutADeviceTokenStillGetTheDocumentAndNoPush)
 {
     configurePush(200);
     for (const QString target : {"no-token", "odd-token"}) {
-        const QString id = cloud::blockingWait(notifyComment(target));
+        const QString id = cloud::blockingWait(notifyComment(target)).value_or(QString());
         EXPECT_TRUE(doc("notifications/" + id).has_value()) << target.toStdString();
     }
     ProcessEventsFor(100);
@@ -110,7 +110,7 @@ TEST_F(NotifyUserTest, UsersWithoutADeviceTokenStillGetTheDocumentAndNoPush)
 
 TEST_F(NotifyUserTest, WithoutACredentialNothingIsSentAndNothingAlarmingLogged)
 {
-    const QString id = cloud::blockingWait(notifyComment("with-token"));
+    const QString id = cloud::blockingWait(notifyComment("with-token")).value_or(QString());
     EXPECT_TRUE(doc("notifications/" + id).has_value());
     ProcessEventsFor(100);
     EXPECT_TRUE(sender.requests().isEmpty());
@@ -120,13 +120,12 @@ TEST_F(NotifyUserTest, WithoutACredentialNothingIsSentAndNothingAlarmingLogged)
 
 TEST_F(NotifyUserTest, TargetsWithoutAUsersDocumentGetNothing)
 {
-    const QString id = cloud::blockingWait(notifyComment("nobody"));
-    EXPECT_FALSE(id.isEmpty());
+    EXPECT_FALSE(cloud::blockingWait(notifyComment("nobody")).has_value());
     EXPECT_TRUE(notifications().isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
 
-    // A failing read or write is logged and the id still comes back.
-    EXPECT_FALSE(cloud::blockingWait(notifyComment("not/a")).isEmpty());
+    // A failing read or write is logged and no id comes back.
+    EXPECT_FALSE(cloud::blockingWait(notifyComment("not/a")).has_value());
     ASSERT_EQ(log.lines().size(), 1);
     EXPECT_TRUE(log.lines().first().startsWith("Error creating notification: ")) << log.joined().toStdString();
 }
@@ -184,7 +183,7 @@ TEST_F(NotifyUserTest, PushOutcomesAreLoggedAsTheCallerAsks)
         }
         const qsizetype sentBefore = sender.requests().size();
         log.clear();
-        const QString id = cloud::blockingWait(notifyComment("with-token", c.logging));
+        const QString id = cloud::blockingWait(notifyComment("with-token", c.logging)).value_or(QString());
         if (c.senderDown)
             ASSERT_TRUE(testing_support::waitUntil([&] { return log.lines().size() >= c.expected.size(); })) << c.name;
         else

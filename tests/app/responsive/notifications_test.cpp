@@ -229,7 +229,7 @@ TEST_F(NotificationsFixture, AFirstPageThatCannotBeReadIsShownWithARetry)
     auto* text = list->findChild<QLabel*>(QStringLiteral("notificationsFailureText"));
     ASSERT_NE(text, nullptr) << "no endless spinner: the failure is shown";
     EXPECT_TRUE(text->isVisible());
-    EXPECT_EQ(text->text(), QStringLiteral("[firestore/unavailable] The store is busy."));
+    EXPECT_EQ(text->text(), QStringLiteral("تعذر الاتصال، تحقق من الإنترنت"));
     auto* retry = list->findChild<QPushButton*>(QStringLiteral("notificationsRetry"));
     ASSERT_NE(retry, nullptr);
     retry->click();

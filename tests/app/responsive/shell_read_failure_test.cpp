@@ -25,7 +25,7 @@ TEST_F(ShellFixture, AFailedUserReadShowsItsTextAndARetry)
         auto* text = shell()->findChild<QLabel*>(QStringLiteral("shellReadFailureText"));
         auto* retry = shell()->findChild<QPushButton*>(QStringLiteral("shellRetry"));
         ASSERT_TRUE(text && retry) << "the shell shows the failure";
-        EXPECT_EQ(text->text(), QStringLiteral("[firestore/unavailable] The service is unavailable."));
+        EXPECT_EQ(text->text(), QStringLiteral("تعذر الاتصال، تحقق من الإنترنت"));
         EXPECT_EQ(text->textFormat(), Qt::PlainText);
 
         gate.failWith(std::nullopt);

@@ -207,7 +207,7 @@ TEST_F(AccountCreation, AFailedCreationShowsItsTextAndTheFormStaysEditable)
     type(page->phoneField(), QStringLiteral("0612"));
     click(page->signUpButton());
     ASSERT_TRUE(WaitFor([&] { return !page->isLoading() && !lastSnack().isEmpty(); }));
-    EXPECT_TRUE(lastSnack().contains(QStringLiteral("auth/email-already-in-use"))) << lastSnack().toStdString();
+    EXPECT_EQ(lastSnack(), QStringLiteral("Cette adresse e-mail est déjà utilisée"));
     EXPECT_EQ(nav->top(), page);
     EXPECT_EQ(page->signUpButton()->text(), QStringLiteral("S'inscrire")) << "the label is back";
     EXPECT_EQ(page->emailField()->text(), QStringLiteral("taken@example.com"));

@@ -204,7 +204,7 @@ TEST_F(SettingsPages, ASignOutThatCannotRemoveTheSessionIsShownAndThePageStays)
     click(page->rows().last());
     ASSERT_TRUE(WaitFor([&] { return !toolkit::snackBarHistory().isEmpty(); }));
     settle();
-    EXPECT_EQ(lastSnack(), QStringLiteral("[auth/internal-error] The session could not be removed."));
+    EXPECT_EQ(lastSnack(), QStringLiteral("Une erreur est survenue, réessayez"));
     EXPECT_EQ(topAs<SettingsScreen>(), page);
     EXPECT_TRUE(cloud::auth()->currentUser().has_value());
     EXPECT_EQ(currentUsername, QStringLiteral("user amine"));

@@ -261,11 +261,11 @@ TEST_F(Teacher, RegistrationsListSubscribersOldestFirstAndGoBackWithoutReading)
     EXPECT_EQ(page->courses().size(), 2);
     EXPECT_EQ(nav->top(), page);
 
-    // A failed read shows its text and ends the loading.
+    // A failed read shows one short line and ends the loading.
     toolkit::clearSnackBarHistory();
     QTest::mouseClick(page->courseCard(1), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([page] { return !page->isLoading(); }));
-    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"[firestore/unavailable] The service is currently unavailable."});
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"تعذر الاتصال، تحقق من الإنترنت"});
     failing.store->failReads = false;
 
     // Members whose accounts are all gone: no subscriber.
@@ -339,7 +339,7 @@ TEST_F(Teacher, RegistrationsWithoutCoursesOrWithAFailedRead)
     toolkit::clearSnackBarHistory();
     auto* failed = pushed(new Subscriptions);
     ASSERT_TRUE(WaitFor([failed] { return !failed->isLoading(); }));
-    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"[firestore/unavailable] The service is currently unavailable."});
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"تعذر الاتصال، تحقق من الإنترنت"});
 }
 
 TEST_F(Teacher, StatisticsShowEachCourseOrTheEmptyAndErrorViews)
