@@ -41,7 +41,7 @@ MembersScreen::MembersScreen(StudyRoom room, QString countryCode, QWidget* paren
                                          return;
                                      try {
                                          showMembers(StudyRoom::fromDocument(snapshot).memberUids);
-                                     } catch (...) {
+                                     } catch (const std::exception&) {
                                          velnor::logLine(QStringLiteral("Error reading room members: ")
                                                          + velnor::currentExceptionText());
                                      }
@@ -49,7 +49,7 @@ MembersScreen::MembersScreen(StudyRoom room, QString countryCode, QWidget* paren
                                  [](const cloud::Error& error) {
                                      velnor::logLine(QStringLiteral("Error following room members: ") + error.text());
                                  });
-    } catch (...) {
+    } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error following room members: ") + velnor::currentExceptionText());
     }
 }

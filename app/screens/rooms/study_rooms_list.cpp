@@ -227,7 +227,7 @@ void StudyRoomsList::followMembership()
             [](const cloud::Error& error) {
                 velnor::logLine(QStringLiteral("Error following the user's rooms: ") + error.text());
             });
-    } catch (...) {
+    } catch (const std::exception&) {
         // No store: the pages say so; the list just does not follow.
         velnor::logLine(QStringLiteral("Error following the user's rooms: ") + velnor::currentExceptionText());
     }

@@ -213,7 +213,7 @@ void TutorialTeacherScreen::followProfit()
                 m_followingProfit = false;   // the listener has stopped
                 showProfitFailure(error.text());
             });
-    } catch (...) {
+    } catch (const std::exception&) {
         m_followingProfit = false;
         showProfitFailure(velnor::currentExceptionText());
     }
