@@ -72,8 +72,8 @@ TEST_F(Flows, ProfilesPostsCommentsLikesFollowsAndViews)
     // Amel likes, saves, follows, is counted as a viewer, comments; Bob replies.
     as(amel);
     const FireStoreMethods amels(amel.store(), amel.app->storage());
-    EXPECT_EQ(cloud::blockingWait(amels.likePost(post.postId, amel.uid, {})), QStringLiteral("success"));
-    EXPECT_EQ(cloud::blockingWait(amels.savePost(post.postId, amel.uid, {})), QStringLiteral("success"));
+    EXPECT_TRUE(cloud::blockingWait(amels.likePost(post.postId, amel.uid, {})).ok());
+    EXPECT_TRUE(cloud::blockingWait(amels.savePost(post.postId, amel.uid, {})).ok());
     EXPECT_EQ(cloud::blockingWait(amels.getSavedPosts(amel.uid)).size(), 1);
     EXPECT_TRUE(cloud::blockingWait(amels.followUserOnce(amel.uid, bob.uid)));
     EXPECT_TRUE(cloud::blockingWait(dz_feed::countView(amel.store(), post.postId, amel.uid)));
@@ -107,12 +107,12 @@ TEST_F(Flows, ProfilesPostsCommentsLikesFollowsAndViews)
     EXPECT_EQ(uidsIn(this->stored("users/" + bob.uid).value("followers")), QStringList{amel.uid});
 
     // Unlike, unsave, unfollow; then the author deletes the post with its thread.
-    EXPECT_EQ(cloud::blockingWait(amels.likePost(post.postId, amel.uid, {amel.uid})), QStringLiteral("success"));
-    EXPECT_EQ(cloud::blockingWait(amels.savePost(post.postId, amel.uid, {amel.uid})), QStringLiteral("success"));
+    EXPECT_TRUE(cloud::blockingWait(amels.likePost(post.postId, amel.uid, {amel.uid})).ok());
+    EXPECT_TRUE(cloud::blockingWait(amels.savePost(post.postId, amel.uid, {amel.uid})).ok());
     EXPECT_TRUE(cloud::blockingWait(amels.unfollowUserOnce(amel.uid, bob.uid)));
     as(bob);
     const FireStoreMethods bobs(bob.store(), bob.app->storage());
-    EXPECT_EQ(cloud::blockingWait(bobs.deleteePost(post.postId)), QStringLiteral("success"));
+    EXPECT_TRUE(cloud::blockingWait(bobs.deleteePost(post.postId)).ok());
     EXPECT_FALSE(cloud::blockingWait(owner->doc("posts/" + post.postId).get()).exists());
     EXPECT_TRUE(cloud::blockingWait(owner->collection("posts/" + post.postId + "/comments").get()).isEmpty());
     EXPECT_TRUE(this->stored("users/" + bob.uid).value("followers").toList().isEmpty());

@@ -101,12 +101,13 @@ protected:
     {
         Account a = openSession(name);
         const AuthMethods methods(a.store(), a.app->auth(), QStringLiteral("https://example.invalid/avatar.png"));
-        const QString outcome = cloud::blockingWait(methods.signUpUser(
+        const Outcome outcome = cloud::blockingWait(methods.signUpUser(
             QStringLiteral("DZ"), a.email, 12, teacher ? QStringLiteral("الرياضيات") : QString(),
             QStringLiteral("secret1"), QStringLiteral("0555000000"), teacher ? QString() : QStringLiteral("علوم تجريبية"),
             teacher, teacher ? QStringLiteral("teacher") : QStringLiteral("student"), name,
             QStringLiteral("31- وهران")));
-        EXPECT_EQ(outcome, QStringLiteral("success")) << name.toStdString();
+        EXPECT_TRUE(outcome.ok()) << name.toStdString() << ": "
+                                  << (outcome.ok() ? std::string() : outcome.failure().message().toStdString());
         a.uid = a.app->auth()->currentUser() ? a.app->auth()->currentUser()->uid : QString();
         return a;
     }
