@@ -4,7 +4,9 @@
 
 #include "app_fixture.h"
 #include "cloud/app.h"
+#include "cloud/core/error.h"
 #include "cloud/core/wait.h"
+#include "forwarding_store.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
 #include "toolkit/dialogs.h"
@@ -242,6 +244,38 @@ TEST_F(AdContainersTest, TheSideBarThatEmptiesTheQueueHasItRefilled)
     place(side, 700, 0, 300);
     EXPECT_EQ(side->campaignId(), QStringLiteral("s1"));
     ASSERT_TRUE(WaitFor([&] { return manager->queue().size() == 1; }));
+}
+
+// Fails the first read of a viewer's view record, and nothing else.
+class FirstViewReadFails : public testing_support::ForwardingFirestore {
+public:
+    using ForwardingFirestore::ForwardingFirestore;
+    int failures = 1;
+    QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
+    {
+        auto inner = m_inner;
+        if (path.contains(QStringLiteral("/UserViews/")) && failures > 0) {
+            --failures;
+            throw cloud::storeError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
+        }
+        co_return co_await inner->getDocument(std::move(path), std::move(transactionId));
+    }
+};
+
+TEST_F(AdContainersTest, TheQueueIsRefilledWhenTheFirstViewReadFails)
+{
+    project.load(documents({campaign("s1", "[" + pictureEntry("sidebar", "/side.png") + "]")}));
+    auto store = std::make_shared<FirstViewReadFails>(cloud::firestore());
+    manager = AdManager::create(store, QStringLiteral("viewer"));
+    store->failures = 0;
+    loadQueue();
+    store->failures = 1;
+    auto* side = new AdContainerSideBARWeb(QStringLiteral("sidebar"), manager);
+    place(side, 700, 0, 300);
+    EXPECT_EQ(side->campaignId(), QStringLiteral("s1"));
+    ASSERT_TRUE(WaitFor([&] { return manager->queue().size() == 1; }));
+    EXPECT_EQ(store->failures, 0);
+    EXPECT_FALSE(side->hasFirstViewRecorded());
 }
 
 TEST_F(AdContainersTest, NamesAreCutAfterTwentyCharacters)
