@@ -3,6 +3,7 @@
 #include "ads_support.h"
 
 #include "app_fixture.h"
+#include "screenshot_fixture.h"
 #include "cloud/app.h"
 #include "cloud/core/error.h"
 #include "cloud/core/wait.h"
@@ -401,11 +402,10 @@ TEST_F(AdContainersTest, AnEmptyQueueShowsNothing)
     }
 }
 
+// A banner and a square ad as a user sees them; the picture of the window is
+// written when VELNOR_SHOTS_DIR names a folder.
 TEST_F(AdContainersTest, Picture)
 {
-    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the picture";
     QByteArray photos = "[\"" + url("/photo.png") + "\", \"" + url("/photo.png") + "\"]";
     project.load(documents({campaign("sq",
                                      "[" + entry("square", ", \"Description\": \"مكتبة النجاح: كتب و ملخصات\\nhttps://example.com 1234567890123\", \"multipleImages\": " + photos) + "]"),
@@ -414,15 +414,20 @@ TEST_F(AdContainersTest, Picture)
     window->resize(700, 1200);
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), manager));
+    auto* banner = new AdContainerBannerWeb(QStringLiteral("webbanner"), manager);
+    layout->addWidget(banner);
     auto* square = new PostAdContainer(QStringLiteral("square"), manager);
     layout->addWidget(square);
     layout->addStretch(1);
     place(holder, 1150, 0);
-    WaitFor([&] { return square->isShowingAd(); });
+    ASSERT_TRUE(WaitFor([&] { return square->isShowingAd() && banner->isShowingAd(); }));
     settle(6);
-    QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(QStringLiteral("ad_containers.png")));
+    EXPECT_EQ(banner->campaignId(), QStringLiteral("wb"));
+    EXPECT_EQ(square->campaignId(), QStringLiteral("sq"));
+    EXPECT_GT(banner->height(), 0);
+    EXPECT_GT(square->height(), 0);
+    testing_support::expectShows(square, {QStringLiteral("مكتبة النجاح: كتب و ملخصات")}, "square ad");
+    testing_support::writeShot(window.get(), QStringLiteral("ad_containers"));
 }
 
 } // namespace
