@@ -4,6 +4,7 @@
 #include "cloud/core/worker.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "resources/local_files.h"
 
 #include <QBuffer>
 #include <QDateTime>
@@ -52,15 +53,6 @@ QCoro::Task<> removeFile(std::shared_ptr<cloud::cdn::CdnStorage> zone, QString p
 }
 
 // Removes a temporary file when the upload is over, whatever its outcome.
-struct TemporaryFile {
-    QString path;
-    ~TemporaryFile()
-    {
-        if (!path.isEmpty())
-            QFile::remove(path);
-    }
-};
-
 } // namespace
 
 BunnyCDNStorageService::BunnyCDNStorageService(std::shared_ptr<cloud::cdn::CdnStorage> zone) : m_zone(std::move(zone))
@@ -143,10 +135,12 @@ QByteArray encodeAsJpeg(const QByteArray& picture)
 
 QCoro::Task<QString> uploadCompressedImageToCdn(QByteArray picture, QString folder)
 {
-    TemporaryFile temporary;
+    // Removed with the object, whichever way this ends.
+    std::unique_ptr<QTemporaryFile> temporary;
     try {
-        const QString path = QDir(QDir::tempPath()).filePath(uniqueTimedFileName(QStringLiteral(".jpg")));
-        temporary.path = path;
+        temporary = local_files::newPrivateTempFile(QStringLiteral(".jpg"));
+        temporary->close();
+        const QString path = temporary->fileName();
         // Decoding and encoding a photo takes a while: off the UI thread, with the
         // temporary file written there too.
         auto encoding = cloud::onWorker([picture, path] {
@@ -160,7 +154,7 @@ QCoro::Task<QString> uploadCompressedImageToCdn(QByteArray picture, QString fold
         const QString name = uniqueTimedFileName(QStringLiteral(".jpg"));
         const BunnyCDNStorageService cdn = bunnyCDNStorageService();
         const std::optional<QString> stored = co_await cdn.uploadFile(path, name, folder);
-        QFile::remove(path);
+        temporary.reset();
         if (!stored)
             throw appException(QStringLiteral("Failed to upload the image to BunnyCDN"));
         co_return cdn.publicAddress(folder, name);

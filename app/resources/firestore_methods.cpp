@@ -40,8 +40,8 @@ QCoro::Task<QList<cloud::ValueMap>> savedPosts(std::shared_ptr<cloud::Firestore>
     co_return posts;
 }
 
-// Adds (or removes) `uid` among the followers of `followId`, then `followId`
-// among the users `uid` follows.
+// Adds (or removes) `uid` among the followers of `followId` and `followId`
+// among the users `uid` follows, in one batch: both lists change or neither.
 QCoro::Task<> writeFollow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId, bool add)
 {
     const auto change = [add](const QString& value) {
@@ -53,10 +53,10 @@ QCoro::Task<> writeFollow(std::shared_ptr<cloud::Firestore> firestore, QString u
     cloud::ValueMap following;
     following.insert(QStringLiteral("following"), change(followId));
     const auto users = firestore->collection(QStringLiteral("users"));
-    auto first = users.doc(followId).update(followers);
-    co_await std::move(first);
-    auto second = users.doc(uid).update(following);
-    co_await std::move(second);
+    cloud::WriteBatch batch = firestore->batch();
+    batch.update(users.doc(followId), followers);
+    batch.update(users.doc(uid), following);
+    co_await batch.commit();
 }
 
 QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
@@ -216,9 +216,11 @@ QCoro::Task<Outcome> deletePost(std::shared_ptr<cloud::Firestore> firestore, std
         const QStringList photos =
             authorsFiles(storage, snap.data().value(QStringLiteral("photosUrl")).toStringList(), author);
         const QStringList pdfs = authorsFiles(storage, snap.data().value(QStringLiteral("pdfsUrl")).toStringList(), author);
+        // The document goes first: a post whose deletion fails keeps its files,
+        // and no reader is ever shown a post whose files are gone.
+        co_await post.del();
         co_await removeFiles(storage, photos);
         co_await removeFiles(storage, pdfs);
-        co_await post.del();
         co_await removeComments(firestore, postId);
         co_return Outcome();
     } catch (const std::exception& e) {

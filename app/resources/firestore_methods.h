@@ -27,22 +27,23 @@ public:
     QCoro::Task<QList<cloud::ValueMap>> getSavedPosts(QString uid) const;
     // Follows followId, or unfollows it when `following1` holds it: changes
     // `following1` at once, then followers of users/{followId} and following of
-    // users/{uid}, in this order. A failed write is logged (its text alone) and
+    // users/{uid}, in one batch (both or neither). A failed write is logged (its text alone) and
     // `following1` goes back to what it was. Never fails towards the caller.
     QCoro::Task<> followUser(QString uid, QString followId) const;
     // Follows followId, never unfollows: adds it to `following1` when missing,
     // then adds uid to followers of users/{followId} and followId to following
-    // of users/{uid}. Refuses (false) an empty id or following oneself. A failed
+    // of users/{uid} in one batch. Refuses (false) an empty id or following oneself. A failed
     // write is logged and `following1` goes back; the answer is then false.
     QCoro::Task<bool> followUserOnce(QString uid, QString followId) const;
     // Unfollows followId, never follows: the mirror of followUserOnce (array
     // removes; `following1` goes back on a failed write, and the answer is false).
     QCoro::Task<bool> unfollowUserOnce(QString uid, QString followId) const;
-    // Deletes every picture and PDF file of posts/{postId} that lies in its
-    // author's upload folder, posts/<uid>/... of the file store or the CDN zone
-    // (see deleteFiles; any other address is logged and left), then
-    // the document, then its comments and their replies (a failure there is
-    // logged). Success, the failure "Post not found", or the store's failure.
+    // Deletes the document posts/{postId}, then every picture and PDF file of it
+    // that lies in its author's upload folder, posts/<uid>/... of the file store
+    // or the CDN zone (see deleteFiles; any other address is logged and left),
+    // then its comments and their replies (a failure there is logged). When the
+    // document cannot be deleted, no file is touched. Success, the failure
+    // "Post not found", or the store's failure.
     QCoro::Task<Outcome> deleteePost(QString postId) const;
     // Deletes each file by its address: CDN addresses on the CDN zone, the
     // others in the file store. A failure is logged ("Error deleting file

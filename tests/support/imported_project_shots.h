@@ -34,8 +34,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
     }
 

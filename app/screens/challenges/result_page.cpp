@@ -10,6 +10,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
+#include "toolkit/text_label.h"
 #include "utils/global_variables.h"
 
 #include <QFontMetrics>
@@ -202,7 +203,7 @@ QWidget* ResultPage::buildRow(const ResultRow& row)
     auto* name = new QLabel;
     name->setTextFormat(Qt::PlainText);
     name->setText(QFontMetrics(name->font()).elidedText(d.username, Qt::ElideRight, 150));
-    name->setToolTip(d.username);
+    toolkit::setPlainToolTip(name, d.username);
     h->addWidget(name);
     h->addStretch(1);
     auto* points = new QLabel;

@@ -10,6 +10,7 @@
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
+#include "toolkit/text_label.h"
 #include "toolkit/theme.h"
 #include "widgets/post_icons.h"
 
@@ -350,7 +351,7 @@ void CommentScreen::rebuildPreview()
         name->setMaximumWidth(140);
         const QString full = attachmentDisplayName(QUrl::fromLocalFile(m_pdfs[i]).toString());
         name->setText(name->fontMetrics().elidedText(full, Qt::ElideRight, 140));
-        name->setToolTip(full);
+        toolkit::setPlainToolTip(name, full);
         row->addWidget(name);
         auto* close = closeButton();
         row->addWidget(close);
@@ -489,7 +490,7 @@ CommentTile::CommentTile(CommentScreen* screen, cloud::ValueMap data, int level,
         auto* pdfRow = new QPushButton(post_icons::icon(post_icons::PictureAsPdf, kRed),
                                        fontMetrics().elidedText(attachmentDisplayName(address), Qt::ElideRight, 240));
         pdfRow->setObjectName(QStringLiteral("commentPdf"));
-        pdfRow->setToolTip(attachmentDisplayName(address));
+        toolkit::setPlainToolTip(pdfRow, attachmentDisplayName(address));
         pdfRow->setStyleSheet(QStringLiteral("text-align: left; padding: 6px; border: 1px solid #BDBDBD;"));
         connect(pdfRow, &QPushButton::clicked, this, [guard, address] {
             if (guard)

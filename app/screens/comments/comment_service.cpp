@@ -2,9 +2,12 @@
 
 #include "cloud/core/uuid.h"
 #include "cloud/core/worker.h"
+#include "common/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/bunny_cdn_storage_service.h"
+#include "resources/firestore_methods.h"
+#include "resources/local_files.h"
 #include "resources/notifications.h"
 #include "utils/global_variables.h"
 
@@ -14,6 +17,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <exception>
 #include <stdexcept>
 
 namespace {
@@ -147,8 +151,23 @@ QCoro::Task<QString> CommentService::postComment(QString uid, CommentDraft draft
     auto step = [post, holder, answered, message, data](cloud::Transaction t) {
         return writeMessage(std::move(t), post, holder, answered, message, data);
     };
-    auto committing = m_firestore->runTransaction(step);
-    const Written written = co_await std::move(committing);
+    Written written;
+    std::exception_ptr failure;
+    try {
+        auto committing = m_firestore->runTransaction(step);
+        written = co_await std::move(committing);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        // No message refers to the files uploaded for it.
+        const QStringList uploaded = pictures.addresses + pdfs.addresses;
+        if (!uploaded.isEmpty()) {
+            const FireStoreMethods methods;
+            co_await methods.deleteFiles(uploaded);
+        }
+        std::rethrow_exception(failure);
+    }
 
     const bool reply = target.has_value();
     const QString notice = currentUsername
@@ -178,20 +197,22 @@ QCoro::Task<CommentService::Uploaded> CommentService::uploadFiles(QStringList pa
         const QString baseName = info.fileName();
         const QString suffix = info.suffix().toLower();
         const QString extension = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
-        QString temporary;
+        // Removed with the object, whichever way this file ends.
+        std::unique_ptr<QTemporaryFile> temporary;
         try {
-            QFile source(path);
-            if (!source.open(QIODevice::ReadOnly))
-                throw appFailure(QStringLiteral("Cannot read ") + baseName);
-            const QByteArray original = source.readAll();
-            source.close();
-            temporary = QDir(QDir::tempPath()).filePath(uniqueTimedFileName(extension));
             const bool picture = isPictureExtension(extension);
-            auto writing = cloud::onWorker([original, temporary, picture] {
+            // Read off the UI thread, never more than the kind's cap.
+            QCoro::Task<QByteArray> reading = local_files::readPickedFile(
+                path, picture ? local_files::kMaxPictureBytes : local_files::kMaxPdfBytes);
+            const QByteArray original = co_await std::move(reading);
+            temporary = local_files::newPrivateTempFile(extension);
+            temporary->close();
+            const QString written = temporary->fileName();
+            auto writing = cloud::onWorker([original, written, picture] {
                 const QByteArray bytes = picture ? compressImage(original) : original;
-                QFile out(temporary);
-                if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-                    throw appFailure(QStringLiteral("Cannot write the temporary file ") + temporary);
+                QFile out(written);
+                if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+                    throw appFailure(QStringLiteral("Cannot write the temporary file ") + written);
             });
             co_await writing;
 
@@ -199,17 +220,20 @@ QCoro::Task<CommentService::Uploaded> CommentService::uploadFiles(QStringList pa
             const QString cdnFolder = folder + QLatin1Char('/') + cloud::uuidV4();
             const BunnyCDNStorageService cdn = bunnyCDNStorageService();
             const QString address = cdn.publicAddress(cdnFolder, baseName); // checks the name first
-            const std::optional<QString> stored = co_await cdn.uploadFile(temporary, baseName, cdnFolder);
+            const std::optional<QString> stored = co_await cdn.uploadFile(written, baseName, cdnFolder);
             if (stored)
                 result.addresses.append(address);
             else
                 result.lastFailure = QStringLiteral("Failed to upload ") + baseName;
+        } catch (const velnor::Error& e) {
+            result.lastFailure = e.code() == QLatin1String("file/too-large")
+                ? QStringLiteral("File too large: ") + baseName
+                : e.text();
+            velnor::logLine(QStringLiteral("Error uploading file: ") + result.lastFailure);
         } catch (const std::exception&) {
             result.lastFailure = velnor::currentExceptionText();
             velnor::logLine(QStringLiteral("Error uploading file: ") + result.lastFailure);
         }
-        if (!temporary.isEmpty())
-            QFile::remove(temporary);
     }
     co_return result;
 }

@@ -44,6 +44,7 @@ public:
     // Post not found!", "Exception: Parent comment not found III…", the store's
     // error text, or, for a message without text whose every attachment failed,
     // "Exception: " and the last upload failure (nothing is then written).
+    // When the message is not written, the files uploaded for it are deleted.
     QCoro::Task<QString> postComment(QString uid, CommentDraft draft, std::optional<ReplyTarget> target) const;
 
     // Likes (likedAsDrawn false) or unlikes the message at documentPath in one
@@ -58,8 +59,11 @@ public:
     // Puts each file on the CDN in `folder`, one after another, under a folder
     // of its own (a new random UUID) with the file's base name as last segment,
     // and gives the public addresses of those that arrived, in order. Pictures
-    // (.jpg .jpeg .png .gif, any case) go through compressImage. A failing file
-    // is logged ("Error uploading file: …") and left out; `lastFailure` holds its text.
+    // (.jpg .jpeg .png .gif, any case) go through compressImage. Each file is
+    // read off the UI thread and refused over its kind's cap (pictures
+    // local_files::kMaxPictureBytes, others kMaxPdfBytes: "File too large:
+    // <name>"); the copy sent is a private temporary file. A failing file is
+    // logged ("Error uploading file: …") and left out; `lastFailure` holds its text.
     struct Uploaded {
         QStringList addresses;
         QString lastFailure;

@@ -81,11 +81,31 @@ QCoro::Task<bool> countView(std::shared_ptr<cloud::Firestore> store, QString pos
 
 QCoro::Task<Moderation> readModeration(std::shared_ptr<cloud::Firestore> store, QString uid)
 {
-    const cloud::DocumentSnapshot snap = co_await store->collection(QStringLiteral("users")).doc(uid).get();
+    const QString kBanned = QStringLiteral("banned");
+    const QString kWarnings = QStringLiteral("warnings");
+    const cloud::DocumentReference ref = store->collection(QStringLiteral("users")).doc(uid);
+    // Adds the fields a document lacks; a stored value, such as one the back
+    // office set, is never changed, and a missing document is left missing.
+    auto addMissing = [ref, kBanned, kWarnings](cloud::Transaction t) -> QCoro::Task<bool> {
+        const cloud::DocumentSnapshot current = co_await t.get(ref);
+        if (!current.exists())
+            co_return false;
+        cloud::ValueMap change;
+        if (!current.field(kBanned))
+            change.insert(kBanned, cloud::Value(false));
+        if (!current.field(kWarnings))
+            change.insert(kWarnings, cloud::Value(qint64(0)));
+        if (change.isEmpty())
+            co_return false;
+        t.update(ref, change);
+        co_return true;
+    };
+    co_await store->runTransaction(addMissing);
+    const cloud::DocumentSnapshot snap = co_await ref.get();
     Moderation m;
-    if (const cloud::Value* banned = snap.field(QStringLiteral("banned")))
+    if (const cloud::Value* banned = snap.field(kBanned))
         m.banned = banned->toBool(false);
-    if (const cloud::Value* warnings = snap.field(QStringLiteral("warnings")))
+    if (const cloud::Value* warnings = snap.field(kWarnings))
         m.warnings = warnings->toInt(0);
     velnor::logLine(QStringLiteral("Banned: ") + (m.banned ? QStringLiteral("true") : QStringLiteral("false")));
     velnor::logLine(QStringLiteral("Warnings: ") + QString::number(m.warnings));

@@ -29,8 +29,11 @@ FilteredPage filterPage(const QList<cloud::ValueMap>& page, const QString& uid);
 // otherwise `seen` + 1 and the uid appended. Returns whether it counted.
 QCoro::Task<bool> countView(std::shared_ptr<cloud::Firestore> store, QString postId, QString uid);
 
-// The user's moderation fields. A missing document or field reads as
-// `banned` false and `warnings` 0; nothing is written.
+// The user's moderation fields. One transaction first adds `banned` false
+// and `warnings` 0 to the users document where it lacks them (a stored value
+// is never changed, a missing document is not created); then the document is
+// read again. A missing document or field reads as `banned` false and
+// `warnings` 0.
 struct Moderation {
     bool banned = false;
     qint64 warnings = 0;

@@ -3,10 +3,13 @@
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
 #include "cloud/core/uuid.h"
+#include "common/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "models/post.h"
 #include "resources/bunny_cdn_storage_service.h"
+#include "resources/firestore_methods.h"
+#include "resources/local_files.h"
 #include "resources/storage_methods.h"
 #include "screens/feed/feed_parts.h"
 #include "toolkit/clock.h"
@@ -21,6 +24,7 @@
 #include "widgets/post_icons.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -72,13 +76,12 @@ struct Publication {
         QStringList photoUrls;
         QStringList pdfUrls;
         int leftOut = 0;
+        std::optional<QString> failure;
         try {
             for (int i = 0; i < images.size(); ++i) {
-                QFile file(images[i]);
-                if (!file.open(QIODevice::ReadOnly))
-                    throw std::runtime_error(QString(QStringLiteral("Cannot read ") + images[i] + QStringLiteral(": ") + file.errorString()).toStdString());
-                const QByteArray bytes = file.readAll();
-                file.close();
+                // Read off the UI thread, never more than the pictures' cap.
+                QCoro::Task<QByteArray> reading = local_files::readPickedFile(images[i], local_files::kMaxPictureBytes);
+                const QByteArray bytes = co_await std::move(reading);
                 // Each author's pictures in a folder of their own: deleting a post removes only those.
                 const QString folder = QStringLiteral("posts/") + signedInUidOrEmpty();
                 const QString address = co_await uploadCompressedImageToCdn(bytes, folder);
@@ -90,7 +93,8 @@ struct Publication {
                 photoUrls.append(address);
                 EditionPostScreen::markImageUploaded(screen, images, i);
             }
-            const QStringList pdfUrls = co_await EditionPostScreen::uploadPdfs(screen, pdfs);
+            QCoro::Task<> uploading = EditionPostScreen::uploadPdfs(screen, pdfs, pdfUrls);
+            co_await std::move(uploading);
 
             Post post = EditionPostScreen::newPost(text, username, userType, photoUrls, pdfUrls);
             post.material = kNoSubject;
@@ -99,8 +103,16 @@ struct Publication {
             post.spec = QString();
             post.profileImage = cloud::settings().links.defaultPostAvatarUrl;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
+        } catch (const velnor::Error& e) {
+            failure = e.code() == QLatin1String("file/too-large")
+                ? local_files::tooLargePictureText(e.message(), country == QLatin1String("FR"))
+                : e.text();
         } catch (const std::exception&) {
-            EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
+            failure = velnor::currentExceptionText();
+        }
+        if (failure) {
+            EditionPostScreen::publicationFailed(screen, *failure);
+            co_await EditionPostScreen::removeUploads(photoUrls + pdfUrls);
             co_return;
         }
         EditionPostScreen::publicationWritten(screen, leftOut);
@@ -123,15 +135,24 @@ void EditionPostScreen::markPdfUploaded(EditionPostScreen* screen, const QString
     }
 }
 
-QCoro::Task<QStringList> EditionPostScreen::uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs)
+QCoro::Task<> EditionPostScreen::uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs,
+                                            QStringList& addresses)
 {
-    QStringList pdfUrls;
     for (int i = 0; i < pdfs.size(); ++i) {
         const StorageMethods storage;
-        pdfUrls.append(co_await storage.uploadPDFToStorage(pdfs[i]));
+        addresses.append(co_await storage.uploadPDFToStorage(pdfs[i]));
         markPdfUploaded(screen, pdfs, i);
     }
-    co_return pdfUrls;
+}
+
+QCoro::Task<> EditionPostScreen::removeUploads(QStringList addresses)
+{
+    if (addresses.isEmpty())
+        co_return;
+    velnor::logLine(QStringLiteral("Removing the files of a post that was not published: ")
+                    + QString::number(addresses.size()));
+    const FireStoreMethods methods;
+    co_await methods.deleteFiles(addresses);
 }
 
 Post EditionPostScreen::newPost(const QString& text, const QString& username, const QString& userType,
@@ -390,6 +411,14 @@ void EditionPostScreen::publish()
     if (!started)
         return;
     const QString text = *started;
+    // A picture over the pictures' size cap is refused before anything is uploaded.
+    for (const QString& image : m_images) {
+        if (QFileInfo(image).size() > local_files::kMaxPictureBytes) {
+            setPublishing(false);
+            toolkit::showSnackBar(this, local_files::tooLargePictureText(image, m_countryCode == QLatin1String("FR")));
+            return;
+        }
+    }
     m_imageMarks = QList<bool>(m_images.size(), false);
     m_pdfMarks = QList<bool>(m_pdfs.size(), false);
     velnor::spawn(Publication::run(QPointer<EditionPostScreen>(this), text, m_images, m_pdfs, m_username, m_userType,

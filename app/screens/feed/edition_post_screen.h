@@ -74,9 +74,13 @@ protected:
     // screen still shows those files.
     static void markImageUploaded(EditionPostScreen* screen, const QStringList& files, int i);
     static void markPdfUploaded(EditionPostScreen* screen, const QStringList& files, int i);
-    // Uploads the PDF files to the file store in order, each marked once up;
-    // gives their addresses.
-    static QCoro::Task<QStringList> uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs);
+    // Uploads the PDF files to the file store in order, each marked once up,
+    // appending each address to `addresses` as soon as its file is up (so a
+    // failure part way leaves the ones already up there).
+    static QCoro::Task<> uploadPdfs(QPointer<EditionPostScreen> screen, QStringList pdfs, QStringList& addresses);
+    // Deletes the files uploaded for a publication that then failed: nothing
+    // refers to them. Failures are logged.
+    static QCoro::Task<> removeUploads(QStringList addresses);
     // A new post of the signed-in author, dated now, with its text, its
     // author's name and type and its files; the edition fills in the rest.
     static Post newPost(const QString& text, const QString& username, const QString& userType,

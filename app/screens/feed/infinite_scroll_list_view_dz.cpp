@@ -68,6 +68,18 @@ int windowWidth(const QWidget* w)
     return w->window() ? w->window()->width() : w->width();
 }
 
+int windowHeight(const QWidget* w)
+{
+    return w->window() ? w->window()->height() : w->height();
+}
+
+// A course's text field; a missing field, or one of another kind, is empty.
+QString textOf(const cloud::ValueMap& course, const QString& key)
+{
+    const cloud::Value* v = course.find(key);
+    return v && v->isText() ? v->asText() : QString();
+}
+
 // A widget that reports a click on itself.
 class Tappable : public QFrame {
 public:
@@ -369,14 +381,24 @@ void InfiniteScrollListViewDZ::initTutorialList()
     m_firstPromoIsPriority = QRandomGenerator::global()->bounded(2) == 0;
     const QList<cloud::ValueMap>& first = m_firstPromoIsPriority ? globalTutorialsP : globalTutorialsS;
     const QList<cloud::ValueMap>& second = m_firstPromoIsPriority ? globalTutorialsS : globalTutorialsP;
-    m_promoList = first + second;
+    // A course without an id can be neither opened nor counted: it is left out.
+    m_promoList.clear();
+    QStringList ids;
+    for (const QList<cloud::ValueMap>* list : {&first, &second}) {
+        for (const cloud::ValueMap& course : *list) {
+            const QString id = textOf(course, QStringLiteral("tutorialID"));
+            if (id.isEmpty()) {
+                velnor::logLine(QStringLiteral("Skipping a course without an id"));
+                continue;
+            }
+            m_promoList.append(course);
+            ids.append(id);
+        }
+    }
     if (m_promoList.isEmpty()) {
         velnor::logLine(QStringLiteral("No tutorials available."));
         return;
     }
-    QStringList ids;
-    for (const cloud::ValueMap& course : m_promoList)
-        ids.append(course.value(QStringLiteral("tutorialID")).toString());
     velnor::logLine(QStringLiteral("Tutorial list initialized with: [") + ids.join(QStringLiteral(", "))
                     + QStringLiteral("]"));
 }
@@ -394,7 +416,7 @@ QCoro::Task<> InfiniteScrollListViewDZ::incrementImpressions(QString tutorialID,
     if (!inMemory)
         co_return;
     for (cloud::ValueMap& course : *inMemory) {
-        if (course.value(QStringLiteral("tutorialID")).toString() == tutorialID) {
+        if (textOf(course, QStringLiteral("tutorialID")) == tutorialID) {
             course.insert(QStringLiteral("impressions"),
                           cloud::Value(course.value(QStringLiteral("impressions")).toInt() + 1));
             break;
@@ -617,8 +639,8 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
         return emptyRow(QStringLiteral("promotionRow"));
     }
     const cloud::ValueMap course = m_promoList[index];
-    const QString tutorialID = course.value(QStringLiteral("tutorialID")).toString();
-    const QString creatorUid = course.value(QStringLiteral("creatorUid")).toString();
+    const QString tutorialID = textOf(course, QStringLiteral("tutorialID"));
+    const QString creatorUid = textOf(course, QStringLiteral("creatorUid"));
     const toolkit::Theme& t = toolkit::theme();
 
     auto* row = new QWidget;
@@ -636,7 +658,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     nameBlock->setCursor(Qt::PointingHandCursor);
     auto* names = new QVBoxLayout(nameBlock);
     names->setContentsMargins(0, 0, 0, 0);
-    auto* name = new QLabel(course.value(QStringLiteral("teacher")).toString());
+    auto* name = new QLabel(textOf(course, QStringLiteral("teacher")));
     name->setObjectName(QStringLiteral("teacherName"));
     name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -647,7 +669,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     names->addWidget(role);
     QPointer<InfiniteScrollListViewDZ> self(this);
     nameBlock->onTap = [self, creatorUid] {
-        if (!self)
+        if (!self || creatorUid.isEmpty())
             return;
         if (toolkit::Navigator* nav = toolkit::Navigator::of(self))
             nav->push(new ProfileScreen(creatorUid, QStringLiteral("DZ")));
@@ -684,7 +706,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     header->addWidget(menu);
     column->addLayout(header);
 
-    auto* description = new post_text::PostTextView(course.value(QStringLiteral("description")).toString(), t.bodyLarge,
+    auto* description = new post_text::PostTextView(textOf(course, QStringLiteral("description")), t.bodyLarge,
                                          post_text::Variant::FeedList);
     auto* descriptionRow = new QHBoxLayout;
     descriptionRow->setContentsMargins(10, 0, 10, 8);
@@ -696,7 +718,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     media->setFit(toolkit::NetworkImage::Fit::Cover);
     const QStringList pictures = course.value(QStringLiteral("photoUrls")).toStringList();
     media->setAddress(pictures.isEmpty() ? QString() : pictures.first());
-    media->setFixedHeight(std::max(1, windowWidth(this) / 2));
+    media->setFixedHeight(std::max(1, windowHeight(this) / 2));
     column->addWidget(media);
     column->addWidget(feed_parts::rule());
 

@@ -8,6 +8,7 @@
 #include "common/spawn.h"
 #include "models/post.h"
 #include "resources/bunny_cdn_storage_service.h"
+#include "resources/local_files.h"
 #include "resources/storage_methods.h"
 #include "screens/feed/feed_parts.h"
 #include "toolkit/clock.h"
@@ -53,12 +54,14 @@ struct DzPublication {
                              QStringList pdfs, QString username, QString userType, QString speciality,
                              QString subject)
     {
+        QStringList photoUrls;
+        QStringList pdfUrls;
+        std::optional<QString> failure;
         try {
             const QString photo = co_await PostScreen::migrateAndUpdatePhoto(uid, currentPhotoUrl);
             // The next post need not copy the photo again.
             currentPhotoUrl = photo;
             const StorageMethods storage;
-            QStringList photoUrls;
             for (int i = 0; i < images.size(); ++i) {
                 // Compressed as the other composers' pictures are: JPEG of
                 // quality 80 at the picture's own size, made off the UI thread.
@@ -67,7 +70,8 @@ struct DzPublication {
                 photoUrls.append(co_await storage.uploadImageBytesToStorage(QStringLiteral("posts"), jpeg, true));
                 EditionPostScreen::markImageUploaded(screen, images, i);
             }
-            const QStringList pdfUrls = co_await EditionPostScreen::uploadPdfs(screen.data(), pdfs);
+            QCoro::Task<> uploading = EditionPostScreen::uploadPdfs(screen.data(), pdfs, pdfUrls);
+            co_await std::move(uploading);
             Post post = EditionPostScreen::newPost(text, username, userType, photoUrls, pdfUrls);
             post.material = subject;
             post.country = QStringLiteral("DZ");
@@ -76,7 +80,11 @@ struct DzPublication {
             post.profileImage = photo;
             co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
         } catch (const std::exception&) {
-            EditionPostScreen::publicationFailed(screen, velnor::currentExceptionText());
+            failure = velnor::currentExceptionText();
+        }
+        if (failure) {
+            EditionPostScreen::publicationFailed(screen, *failure);
+            co_await EditionPostScreen::removeUploads(photoUrls + pdfUrls);
             co_return;
         }
         // The success dialog's texts are the form's own (see the constructor).
@@ -133,8 +141,7 @@ QStringList PostScreen::subjects()
 
 QString PostScreen::tooLargeText(const QString& picture)
 {
-    return QStringLiteral("الصورة أكبر من %1 ميغابايت ولا يمكن نشرها: ").arg(kMaxPostPictureBytes / (1024 * 1024))
-           + QFileInfo(picture).fileName();
+    return local_files::tooLargePictureText(picture);
 }
 
 QString PostScreen::selectedSubject() const
@@ -178,7 +185,6 @@ QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString phot
                         + QStringLiteral("."));
         co_return photoUrl;
     }
-    QString temp;
     try {
         // Only the file store's own download addresses are copied: any other
         // address could name an object that must not become public.
@@ -192,17 +198,14 @@ QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString phot
         const QByteArray bytes = co_await ref.getData();
         if (bytes.isEmpty())
             throw std::runtime_error("Failed to download image from Firebase");
-        temp = QDir::temp().filePath(QString::number(QDateTime::currentMSecsSinceEpoch()) + QStringLiteral(".jpg"));
-        {
-            QFile file(temp);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-                throw std::runtime_error("Cannot write the temporary picture");
-        }
+        std::unique_ptr<QTemporaryFile> temp = local_files::newPrivateTempFile(QStringLiteral(".jpg"));
+        if (temp->write(bytes) != bytes.size() || !temp->flush())
+            throw std::runtime_error("Cannot write the temporary picture");
+        temp->close();
         const QString name = uniqueTimedFileName(QStringLiteral(".jpg"));
         const std::optional<QString> uploaded
-            = co_await bunnyCDNStorageService().uploadFile(temp, name, QStringLiteral("profilePhotos"));
-        QFile::remove(temp);
-        temp.clear();
+            = co_await bunnyCDNStorageService().uploadFile(temp->fileName(), name, QStringLiteral("profilePhotos"));
+        temp.reset();
         if (!uploaded || uploaded->isEmpty())
             throw std::runtime_error("Failed to upload the image to BunnyCDN");
         const QString address = bunnyCDNStorageService().publicAddress(QStringLiteral("profilePhotos"), name);
@@ -212,8 +215,6 @@ QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString phot
         velnor::logLine(QStringLiteral("Successfully updated user photo for ") + uid + QStringLiteral(": ") + address);
         co_return address;
     } catch (const std::exception&) {
-        if (!temp.isEmpty())
-            QFile::remove(temp);
         velnor::logLine(QStringLiteral("Error in migrateAndUpdatePhoto for ") + uid + QStringLiteral(": ")
                         + velnor::currentExceptionText());
     }

@@ -6,6 +6,7 @@
 #include "screens/tutorials/teacher_pages.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
+#include "toolkit/text_label.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,7 +32,7 @@ public:
     explicit ElidedLabel(QString text) : m_full(std::move(text))
     {
         setTextFormat(Qt::PlainText);
-        setToolTip(m_full);
+        toolkit::setPlainToolTip(this, m_full);
         setMinimumWidth(1);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         setText(m_full);

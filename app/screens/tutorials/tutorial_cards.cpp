@@ -2,6 +2,7 @@
 
 #include "toolkit/network_image.h"
 #include "toolkit/page_view.h"
+#include "toolkit/text_label.h"
 #include "widgets/post_icons.h"
 #include "widgets/price_display.h"
 #include "widgets/star_display.h"
@@ -35,7 +36,7 @@ public:
         setTextFormat(Qt::PlainText);
         setMinimumWidth(20);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        setToolTip(m_full);
+        toolkit::setPlainToolTip(this, m_full);
     }
     QString fullText() const { return m_full; }
 

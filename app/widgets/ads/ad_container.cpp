@@ -71,9 +71,15 @@ QCoro::Task<> AdContainer::checkFirstView(QPointer<AdContainer> self, std::share
                                           QString adId, bool refill)
 {
     if (!adId.isEmpty()) {
-        const qint64 views = co_await manager->fetchViewCount(adId);
-        if (self)
-            self->m_firstView = views == 0;
+        // A failed read leaves the impression counted as a repeat view; the
+        // queue is refilled all the same.
+        try {
+            const qint64 views = co_await manager->fetchViewCount(adId);
+            if (self)
+                self->m_firstView = views == 0;
+        } catch (const std::exception&) {
+            velnor::logLine(QStringLiteral("Error reading an ad's views: ") + velnor::currentExceptionText());
+        }
     }
     if (refill)
         co_await manager->loadNextAd();

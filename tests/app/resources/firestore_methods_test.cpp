@@ -1,5 +1,7 @@
 #include "resources/firestore_methods.h"
 
+#include "../../support/forwarding_store.h"
+#include "cloud/core/error.h"
 #include "http_test_server.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "services_fixture.h"
@@ -113,24 +115,27 @@ TEST_F(FireStoreMethodsTest, FollowingChangesTheSessionListAndBothAccounts)
 TEST_F(FireStoreMethodsTest, AFailedFollowPutsTheSessionListBack)
 {
     const QString me = signIn("me@example.com", false); // no users document of the own account
-    setDoc("users/star", {{"uid", "star"}, {"followers", cloud::ValueList{}}});
     struct Case {
         const char* name;
         QString target;
         QStringList before;
+        QStringList targetsFollowers; // stored before, and still after the failure
     };
     const Case cases[] = {
-        {"follow, target has no document", "ghost", {"a", "b"}},
-        {"unfollow, target has no document", "ghost", {"a", "ghost", "b"}},
-        {"follow, own document missing", "star", {"a"}},
-        {"unfollow, own document missing", "star", {"star", "a"}},
+        {"follow, target has no document", "ghost", {"a", "b"}, {}},
+        {"unfollow, target has no document", "ghost", {"a", "ghost", "b"}, {}},
+        {"follow, own document missing", "star", {"a"}, {"fan"}},
+        {"unfollow, own document missing", "star", {"star", "a"}, {"fan", me}},
     };
     FireStoreMethods methods;
     for (const Case& c : cases) {
+        setDoc("users/star", {{"uid", "star"}, {"followers", cloud::Value(c.targetsFollowers)}});
         following1 = c.before;
         log.clear();
         cloud::blockingWait(methods.followUser(me, c.target));
         EXPECT_EQ(following1, c.before) << c.name;
+        EXPECT_EQ(listOf("users/star", "followers"), c.targetsFollowers)
+            << c.name << ": the author's followers change only with the user's following";
         ASSERT_EQ(log.lines().size(), 1) << c.name;
         EXPECT_TRUE(log.lines().first().startsWith("[firestore/not-found]")) << log.joined().toStdString();
     }
@@ -157,6 +162,30 @@ TEST_F(FireStoreMethodsTest, DeletingAPostRemovesEveryFileThenTheDocument)
     // A post without file lists.
     EXPECT_EQ(said(methods.deleteePost("p2")), "success");
     EXPECT_FALSE(doc("posts/p2").has_value());
+}
+
+TEST_F(FireStoreMethodsTest, APostWhoseDocumentCannotBeDeletedKeepsItsFiles)
+{
+    const QString photo = storedFile("posts/u1/a", "one");
+    const QString pdf = storedFile("posts/u1/c", "%PDF");
+    addPost("p1", {{"uid", "u1"}, {"photosUrl", QStringList{photo}}, {"pdfsUrl", QStringList{pdf}}});
+    // A store that answers reads and refuses every write.
+    class RefusingWrites : public testing_support::ForwardingFirestore {
+    public:
+        using ForwardingFirestore::ForwardingFirestore;
+        QCoro::Task<> commit(QList<cloud::Write>, QString) override
+        {
+            throw cloud::storeError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
+            co_return;
+        }
+    };
+    auto store = std::make_shared<RefusingWrites>(cloud::firestore());
+
+    const QString answer = cloud::blockingWait(FireStoreMethods(store, cloud::storage()).deleteePost("p1"));
+    EXPECT_TRUE(answer.contains("unavailable")) << answer.toStdString();
+    EXPECT_TRUE(doc("posts/p1").has_value());
+    EXPECT_TRUE(exists(photo)) << "a post still shown keeps its picture";
+    EXPECT_TRUE(exists(pdf));
 }
 
 TEST_F(FireStoreMethodsTest, AFileThatCannotBeDeletedDoesNotKeepTheOthers)

@@ -10,6 +10,7 @@
 #include "utils/global_variables.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -77,8 +78,16 @@ protected:
         return f.fileName();
     }
 
-    // What is left in the temporary folder.
-    QStringList tmpEntries() const { return QDir(tmp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries); }
+    // The files left in the temporary folder, at any depth (the program's
+    // private folder for temporary files may stay, empty, until it ends).
+    QStringList tmpEntries() const
+    {
+        QStringList files;
+        QDirIterator it(tmp.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            files.append(it.next());
+        return files;
+    }
 
     testing_support::TempProject project;
     QTemporaryDir scratch;

@@ -3,8 +3,11 @@
 #include "ads_support.h"
 
 #include "app_fixture.h"
+#include "screenshot_fixture.h"
 #include "cloud/app.h"
+#include "cloud/core/error.h"
 #include "cloud/core/wait.h"
+#include "forwarding_store.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
 #include "toolkit/dialogs.h"
@@ -244,6 +247,38 @@ TEST_F(AdContainersTest, TheSideBarThatEmptiesTheQueueHasItRefilled)
     ASSERT_TRUE(WaitFor([&] { return manager->queue().size() == 1; }));
 }
 
+// Fails the first read of a viewer's view record, and nothing else.
+class FirstViewReadFails : public testing_support::ForwardingFirestore {
+public:
+    using ForwardingFirestore::ForwardingFirestore;
+    int failures = 1;
+    QCoro::Task<cloud::DocumentSnapshot> getDocument(QString path, QString transactionId) override
+    {
+        auto inner = m_inner;
+        if (path.contains(QStringLiteral("/UserViews/")) && failures > 0) {
+            --failures;
+            throw cloud::storeError(QStringLiteral("unavailable"), QStringLiteral("The service is currently unavailable."));
+        }
+        co_return co_await inner->getDocument(std::move(path), std::move(transactionId));
+    }
+};
+
+TEST_F(AdContainersTest, TheQueueIsRefilledWhenTheFirstViewReadFails)
+{
+    project.load(documents({campaign("s1", "[" + pictureEntry("sidebar", "/side.png") + "]")}));
+    auto store = std::make_shared<FirstViewReadFails>(cloud::firestore());
+    manager = AdManager::create(store, QStringLiteral("viewer"));
+    store->failures = 0;
+    loadQueue();
+    store->failures = 1;
+    auto* side = new AdContainerSideBARWeb(QStringLiteral("sidebar"), manager);
+    place(side, 700, 0, 300);
+    EXPECT_EQ(side->campaignId(), QStringLiteral("s1"));
+    ASSERT_TRUE(WaitFor([&] { return manager->queue().size() == 1; }));
+    EXPECT_EQ(store->failures, 0);
+    EXPECT_FALSE(side->hasFirstViewRecorded());
+}
+
 TEST_F(AdContainersTest, NamesAreCutAfterTwentyCharacters)
 {
     const struct {
@@ -367,11 +402,10 @@ TEST_F(AdContainersTest, AnEmptyQueueShowsNothing)
     }
 }
 
+// A banner and a square ad as a user sees them; the picture of the window is
+// written when VELNOR_SHOTS_DIR names a folder.
 TEST_F(AdContainersTest, Picture)
 {
-    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the picture";
     QByteArray photos = "[\"" + url("/photo.png") + "\", \"" + url("/photo.png") + "\"]";
     project.load(documents({campaign("sq",
                                      "[" + entry("square", ", \"Description\": \"مكتبة النجاح: كتب و ملخصات\\nhttps://example.com 1234567890123\", \"multipleImages\": " + photos) + "]"),
@@ -380,15 +414,20 @@ TEST_F(AdContainersTest, Picture)
     window->resize(700, 1200);
     auto* holder = new QWidget;
     auto* layout = new QVBoxLayout(holder);
-    layout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), manager));
+    auto* banner = new AdContainerBannerWeb(QStringLiteral("webbanner"), manager);
+    layout->addWidget(banner);
     auto* square = new PostAdContainer(QStringLiteral("square"), manager);
     layout->addWidget(square);
     layout->addStretch(1);
     place(holder, 1150, 0);
-    WaitFor([&] { return square->isShowingAd(); });
+    ASSERT_TRUE(WaitFor([&] { return square->isShowingAd() && banner->isShowingAd(); }));
     settle(6);
-    QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(QStringLiteral("ad_containers.png")));
+    EXPECT_EQ(banner->campaignId(), QStringLiteral("wb"));
+    EXPECT_EQ(square->campaignId(), QStringLiteral("sq"));
+    EXPECT_GT(banner->height(), 0);
+    EXPECT_GT(square->height(), 0);
+    testing_support::expectShows(square, {QStringLiteral("مكتبة النجاح: كتب و ملخصات")}, "square ad");
+    testing_support::writeShot(window.get(), QStringLiteral("ad_containers"));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The advertise-with-us page: its announcement picture and its three links.
 #include "app_fixture.h"
+#include "screenshot_fixture.h"
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "http_test_server.h"
@@ -130,11 +131,10 @@ TEST_F(CampaignScreenTest, OpensItsLinksUnderTheirSchemes)
     }
 }
 
+// The page as a user sees it with its announcement's picture; the picture of
+// the window is written when VELNOR_SHOTS_DIR names a folder.
 TEST_F(CampaignScreenTest, Picture)
 {
-    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the picture";
     HttpTestServer server;
     QImage promo(640, 200, QImage::Format_RGB32);
     promo.fill(QColor(0x1e, 0x88, 0xe5));
@@ -148,10 +148,17 @@ TEST_F(CampaignScreenTest, Picture)
     toolkit::loadFonts();
     CampaignScreen* page = openPage();
     window->resize(900, 1600);
-    WaitFor([&] { return page->picture()->state() == toolkit::NetworkImage::State::Loaded; }, 5000);
+    ASSERT_TRUE(WaitFor([&] { return page->picture()->state() == toolkit::NetworkImage::State::Loaded; }, 5000));
     settle(6);
-    QDir().mkpath(folder);
-    window->grab().save(QDir(folder).filePath(QStringLiteral("campaign_screen.png")));
+    EXPECT_TRUE(page->picture()->isVisibleTo(page));
+    EXPECT_GT(page->picture()->height(), 0);
+    testing_support::expectShows(window.get(),
+                                 {QStringLiteral("الاعلان في المنصة"), QStringLiteral("أرقامنا تتحدث"),
+                                  QStringLiteral("15K"), QStringLiteral("كيفية البدء؟"), QStringLiteral("تواصل معنا")},
+                                 "campaign page");
+    for (const char* name : {"callButton", "chatButton", "consoleButton"})
+        EXPECT_NE(page->findChild<QPushButton*>(QString::fromLatin1(name)), nullptr) << name;
+    testing_support::writeShot(window.get(), QStringLiteral("campaign_screen"));
 }
 
 } // namespace

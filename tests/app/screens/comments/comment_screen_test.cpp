@@ -16,6 +16,7 @@
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QToolButton>
 
 class CommentScreenTest : public testing_support::AppFixture {
@@ -136,7 +137,9 @@ TEST_F(CommentScreenTest, TilesShowWhatTheDocumentHolds)
     EXPECT_EQ(bare->findChild<QLabel*>("commentName")->text(), "");
     EXPECT_EQ(bare->likeCount()->text(), "0 إعجاب");
     ASSERT_EQ(bare->pdfRows().size(), 1);
-    EXPECT_EQ(bare->pdfRows()[0]->toolTip(), "cours 1.pdf");
+    QTextDocument tip;
+    tip.setHtml(bare->pdfRows()[0]->toolTip());
+    EXPECT_EQ(tip.toPlainText(), "cours 1.pdf");
 
     // Attachments open their viewers.
     qobject_cast<QPushButton*>(pics->pictureTiles()[1])->click();

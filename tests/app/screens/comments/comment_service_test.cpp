@@ -7,6 +7,8 @@
 #include "utils/global_variables.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -176,10 +178,22 @@ TEST_F(CommentServiceTest, MissingTargetsWriteNothing)
         {"post gone", std::nullopt, true, "Exception: Post not found!"},
         {"post gone under a comment", ReplyTarget{"c1", "c1", "x"}, true, "Exception: Document does not exist!"},
     };
+    // The files uploaded for a message that is not written are deleted again.
+    const QString picture = file("pic.png", pictureBytes("PNG"));
+    const QString notes = file("notes.pdf", "%PDF-1.4 notes");
+    const QString zone = QUrl(bunnyCDNStorageService().publicBaseUrl()).toLocalFile();
+    auto uploaded = [&zone] {
+        QStringList found;
+        QDirIterator it(zone, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(it.next());
+        return found;
+    };
     for (const Case& c : cases) {
         if (c.deletePost)
             cloud::blockingWait(cloud::firestore()->doc("posts/p1").del());
-        EXPECT_EQ(send({"hello", {}, {}}, c.target), c.error) << c.name;
+        EXPECT_EQ(send({"hello", {picture}, {notes}}, c.target), c.error) << c.name;
+        EXPECT_TRUE(uploaded().isEmpty()) << c.name << ": " << uploaded().join(' ').toStdString();
         EXPECT_EQ(all("posts/p1/comments").size(), 1) << c.name;
         EXPECT_TRUE(all("posts/p1/comments/c1/replies").isEmpty()) << c.name;
         EXPECT_TRUE(all("notifications").isEmpty()) << c.name;
@@ -235,6 +249,14 @@ TEST_F(CommentServiceTest, AMessageWhoseOnlyContentFailedIsNotWritten)
     EXPECT_TRUE(error.startsWith("Exception: ")) << error.toStdString();
     EXPECT_TRUE(all("posts/p1/comments").isEmpty());
     EXPECT_EQ(numComment(), 4);
+
+    // A file over its kind's cap is not read, nor sent.
+    QFile big(scratch.filePath("big.jpg"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(20LL * 1024 * 1024 + 1));
+    big.close();
+    EXPECT_EQ(send({"", {big.fileName()}, {}}), "Exception: File too large: big.jpg");
+    EXPECT_TRUE(all("posts/p1/comments").isEmpty());
 
     // With text the message goes without the failed file.
     QString id;

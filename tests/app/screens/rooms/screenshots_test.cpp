@@ -1,5 +1,5 @@
 // Pictures of the room pages for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// VELNOR_SHOTS_DIR names a folder; what each page holds is checked always.
 #include "rooms_support.h"
 #include "screenshot_fixture.h"
 
@@ -23,8 +23,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
     }
     void save(const QString& name)

@@ -156,8 +156,14 @@ TEST_F(AccountCreation, WritesTheUsersDocumentOfEachEditionAndCategory)
 
         const cloud::ValueMap doc = userDocument();
         QStringList keys;
-        for (const auto& [key, value] : doc)
+        for (const auto& [key, value] : doc) {
+            // The Algerian feed, opened once signed up, adds the moderation fields.
+            if (key == QLatin1String("banned") || key == QLatin1String("warnings")) {
+                EXPECT_EQ(value.toInt(0), 0) << key.toStdString();
+                continue;
+            }
             keys << key;
+        }
         EXPECT_EQ(keys, kUserKeys);
         EXPECT_EQ(doc.value("country").toString(), c.collected.edition);
         EXPECT_EQ(doc.value("type").toString(), QString::fromUtf8(c.stored.type));
@@ -293,7 +299,9 @@ TEST_F(AccountCreation, ASignUpThroughThePagesOfEachEditionLandsInTheShell)
         EXPECT_EQ(routeNames(), QStringList{"ResponsiveLayout"});
 
         const cloud::ValueMap doc = userDocument();
-        EXPECT_EQ(doc.size(), 23);
+        // Besides what sign-up writes, the Algerian feed adds the moderation fields.
+        const int moderation = (doc.find(QStringLiteral("banned")) ? 1 : 0) + (doc.find(QStringLiteral("warnings")) ? 1 : 0);
+        EXPECT_EQ(doc.size() - moderation, 23);
         EXPECT_EQ(doc.value("country").toString(), QString::fromUtf8(c.edition));
         EXPECT_EQ(doc.value("wilaya").toString(), QString::fromUtf8(c.wilaya));
         EXPECT_EQ(doc.value("studentspeciality").toString(), QString::fromUtf8(c.second));

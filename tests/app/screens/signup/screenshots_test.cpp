@@ -1,5 +1,5 @@
 // Pictures of every page for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// VELNOR_SHOTS_DIR names a folder; what each page holds is checked always.
 #include "signup_support.h"
 
 #include "http_test_server.h"
@@ -35,8 +35,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         server.set(QStringLiteral("/ip"), {200, "203.0.113.7"});
         useSettings({{QStringLiteral("signup/publicIpUrl"), server.url(QStringLiteral("/ip"))},
                      {QStringLiteral("signup/geoIpBase"), server.url(QString())},
@@ -124,7 +122,7 @@ TEST_F(Screenshots, SignUpSteps)
     auto* creating = topAs<EmailphoneSignUp>();
     type(creating->emailField(), QStringLiteral("shot@example.com"));
     QCoro::Task<> signingUp = creating->signUpUser();
-    window->grab().save(QDir(folder).filePath(QStringLiteral("07_email_creating.png")));
+    grabInto(window.get(), QStringLiteral("07_email_creating"));
     WaitFor([&] { return signingUp.isReady(); });
     reset();
 }

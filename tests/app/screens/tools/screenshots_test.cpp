@@ -1,5 +1,5 @@
 // Pictures of the study tools for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// VELNOR_SHOTS_DIR names a folder; what each page holds is checked always.
 #include "screens/dates_home/datestest.h"
 #include "screens/dates_home/revision_dates.h"
 #include "screens/studymang/statistics_page.h"
@@ -31,8 +31,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         nav.resize(480, 860);
         prefs().setString("specialty", QStringLiteral("علوم تجريبية"));
     }

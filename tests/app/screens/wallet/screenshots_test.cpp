@@ -1,5 +1,5 @@
-// Pictures of the wallet pages for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// The wallet pages as a user sees them, each checked for what it holds; their
+// pictures are written for a person to look at when VELNOR_SHOTS_DIR names a folder.
 #include "screenshot_fixture.h"
 #include "wallet_support.h"
 
@@ -26,8 +26,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         const QDateTime t0(QDate(2025, 1, 5), QTime(14, 7));
         project.load("{\"documents\": {"
                      "\"users/u1\": {\"credit\": 1499.75, \"idPhotoUrl\": \"x\", \"bankIdentityPhotoUrl\": \"y\"},"
@@ -43,9 +41,11 @@ protected:
                      "}}");
     }
 
-    void save(const QString& name)
+    // Checks that the window shows each of `texts`, then writes its picture.
+    void save(const QString& name, const QStringList& texts)
     {
         settle(6);
+        testing_support::expectShows(window.get(), texts, qPrintable(name));
         grabInto(window.get(), name);
     }
 };
@@ -55,7 +55,9 @@ TEST_F(WalletScreenshots, Pages)
     auto* wallet = new WalletScreen(QStringLiteral("u1"));
     nav->push(wallet);
     ASSERT_TRUE(WaitFor([wallet] { return wallet->creditLoaded() && wallet->paymentsLoaded(); }));
-    save(QStringLiteral("wallet"));
+    save(QStringLiteral("wallet"), {QStringLiteral("رصيدك"), QStringLiteral("1499"), QStringLiteral("DZD"), QStringLiteral("شحن الرصيد"),
+                                    QStringLiteral("الحالة: تم قبوله"), QStringLiteral("الحالة: تم رفضه"),
+                                    QStringLiteral("الحالة: قيد الانتظار")});
 
     FakePicker picker;
     picker.next = scratchFile("receipt.png", kPng);
@@ -67,20 +69,28 @@ TEST_F(WalletScreenshots, Pages)
     form->amountField()->setText(QStringLiteral("1500"));
     QTest::mouseClick(form->receiptBox(), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([form] { return form->isPicked(); }));
-    save(QStringLiteral("recharge_form"));
+    save(QStringLiteral("recharge_form"), {QStringLiteral("معلومات الدفع"), QStringLiteral("Amina Haddad"),
+                                           QStringLiteral("0555123456"), QStringLiteral("1500")});
 
     nav->push(new SuccessPage);
-    save(QStringLiteral("recharge_success"));
+    save(QStringLiteral("recharge_success"), {QStringLiteral("تم ارسال طلب الشحن بنجاح"),
+                                              QStringLiteral("سيراجع فريقنا طلبك و سيتم الشحن في اقل من 24 ساعة")});
 
     auto* uploads = new PayoutPage(QStringLiteral("u2"));
     nav->push(uploads);
     ASSERT_TRUE(WaitFor([uploads] { return uploads->statusChecked(); }));
-    save(QStringLiteral("payout_uploads"));
+    save(QStringLiteral("payout_uploads"), {QStringLiteral("رفع صورة الصك البريدي"),
+                                            QStringLiteral("رفع صورة لبطاقة التعريف الوطنية")});
 
     auto* history = new PayoutPage(QStringLiteral("u1"));
     nav->push(history);
     ASSERT_TRUE(WaitFor([history] { return history->rows().size() == 2; }));
-    save(QStringLiteral("payout_history"));
+    save(QStringLiteral("payout_history"), {QStringLiteral("ارسال الاموال يتم تلقائيا في نهاية كل شهر")});
+    QStringList amounts;
+    for (const QStringList& row : history->rows())
+        amounts.append(row.value(0));
+    amounts.sort();
+    EXPECT_EQ(amounts, QStringList({QStringLiteral("1500 DZD"), QStringLiteral("3250.5 DZD")}));
 }
 
 } // namespace

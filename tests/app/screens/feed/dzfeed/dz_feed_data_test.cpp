@@ -172,11 +172,12 @@ TEST_F(DzFeedStore, TwoClientsCountingOnePostLoseNoViewer)
     EXPECT_EQ(QSet<QString>(viewers.begin(), viewers.end()).size(), 17);
 }
 
-TEST_F(DzFeedStore, ModerationReadsWithoutWriting)
+TEST_F(DzFeedStore, ModerationAddsOnlyTheMissingFields)
 {
     struct Case {
         const char* name;
         std::optional<cloud::ValueMap> document;
+        std::optional<cloud::ValueMap> stored; // what the document holds afterwards
         bool banned;
         qint64 warnings;
         bool refused;
@@ -192,12 +193,21 @@ TEST_F(DzFeedStore, ModerationReadsWithoutWriting)
         return m;
     };
     const Case cases[] = {
-        {"no document", std::nullopt, false, 0, false},
-        {"no fields", bare, false, 0, false},
-        {"two warnings", with(false, qint64(2)), false, 2, false},
-        {"three warnings", with(false, qint64(3)), false, 3, true},
-        {"banned", with(true, qint64(0)), true, 0, true},
-        {"banned without warnings", with(true, cloud::Value()), true, 0, true},
+        {"no document: none is created", std::nullopt, std::nullopt, false, 0, false},
+        {"no fields: both added", bare, with(false, qint64(0)), false, 0, false},
+        {"two warnings", with(false, qint64(2)), with(false, qint64(2)), false, 2, false},
+        {"three warnings", with(false, qint64(3)), with(false, qint64(3)), false, 3, true},
+        {"banned", with(true, qint64(0)), with(true, qint64(0)), true, 0, true},
+        {"banned without warnings: warnings added", with(true, cloud::Value()), with(true, qint64(0)), true, 0, true},
+        {"warnings without banned: banned added after it", with(cloud::Value(), qint64(4)),
+         [&] {
+             cloud::ValueMap m = with(cloud::Value(), qint64(4));
+             m.insert(QStringLiteral("banned"), false);
+             return m;
+         }(),
+         false, 4, true},
+        {"a value of another kind is kept", with(QStringLiteral("yes"), cloud::Value()),
+         with(QStringLiteral("yes"), qint64(0)), false, 0, false},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -210,9 +220,9 @@ TEST_F(DzFeedStore, ModerationReadsWithoutWriting)
         EXPECT_EQ(m.banned, c.banned);
         EXPECT_EQ(m.warnings, c.warnings);
         EXPECT_EQ(m.refused(), c.refused);
-        EXPECT_EQ(posts_test::documentExists(path), c.document.has_value());
-        if (c.document) {
-            EXPECT_EQ(posts_test::readDocument(path), *c.document);
+        EXPECT_EQ(posts_test::documentExists(path), c.stored.has_value());
+        if (c.stored) {
+            EXPECT_EQ(posts_test::readDocument(path), *c.stored);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "cloud/app.h"
 #include "cloud/core/error.h"
 #include "cloud/core/wait.h"
+#include "common/log.h"
 #include "screens/feed/feed_screen.h"
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "screens/feed/post_screen.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTest>
 #include <QToolButton>
 
 using posts_test::PostSpec;
@@ -255,7 +257,14 @@ TEST_F(DzListTest, PromptByModeration)
         EXPECT_EQ(ok != nullptr, c.refused);
         EXPECT_EQ(topAs<PostScreen>() != nullptr, !c.refused);
         EXPECT_EQ(posts_test::documentExists(path), c.document) << "nothing is created";
-        EXPECT_EQ(posts_test::readDocument(path), before) << "nothing is written";
+        cloud::ValueMap expected = before;
+        if (c.document) {
+            if (c.banned.isNull())
+                expected.insert(QStringLiteral("banned"), false);
+            if (c.warnings.isNull())
+                expected.insert(QStringLiteral("warnings"), qint64(0));
+        }
+        EXPECT_EQ(posts_test::readDocument(path), expected) << "only the missing fields are added";
         if (ok)
             ok->click();
         settle();
@@ -428,6 +437,48 @@ TEST_F(DzListTest, PromptAfterAFailedModerationRead)
             settle();
         }
     }
+}
+
+// A course's missing text fields show as nothing; a course without an id is
+// left out of the promotions; the picture is half the window's height high.
+TEST_F(DzListTest, PromotionOfACourseWithMissingFields)
+{
+    cloud::ValueMap noId;
+    noId.insert(QStringLiteral("teacher"), QStringLiteral("Nameless course"));
+    noId.insert(QStringLiteral("creatorUid"), QStringLiteral("t1"));
+    cloud::ValueMap bare;
+    bare.insert(QStringLiteral("tutorialID"), QStringLiteral("c1"));
+    bare.insert(QStringLiteral("impressions"), qint64(0));
+    cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/c1")).set(bare));
+    globalTutorialsP = {noId, noId};
+    globalTutorialsS = {bare};
+    storePosts(40);
+    window->resize(500, 700);
+    settle();
+    velnor::LogCapture log;
+    InfiniteScrollListViewDZ* list = openList();
+    EXPECT_EQ(log.lines().count(QStringLiteral("Skipping a course without an id")), 2) << log.joined().toStdString();
+    ASSERT_EQ(list->layout().items[14].kind, dz_feed::ItemKind::Promotion);
+    toolkit::LazyListView* view = list->list();
+    QWidget* media = dz_testing::showBottomOf(view, 14, QStringLiteral("promotionMedia:14"), 10);
+    ASSERT_NE(media, nullptr);
+    EXPECT_EQ(media->height(), window->height() / 2);
+    QWidget* row = view->rowWidget(14);
+    EXPECT_EQ(row->property("tutorialID").toString(), QStringLiteral("c1"));
+    auto* name = row->findChild<QLabel*>(QStringLiteral("teacherName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QString());
+    for (QLabel* label : row->findChildren<QLabel*>())
+        EXPECT_FALSE(label->text().contains(QStringLiteral("null"))) << label->objectName().toStdString();
+
+    // No author to open.
+    const int depth = nav->depth();
+    auto* author = row->findChild<QWidget*>(QStringLiteral("teacherBlock"));
+    ASSERT_NE(author, nullptr);
+    QTest::mouseClick(author, Qt::LeftButton, {}, QPoint(4, 4));
+    settle();
+    EXPECT_EQ(nav->depth(), depth);
+    EXPECT_FALSE(posts_test::documentExists(QStringLiteral("tutorials/null")));
 }
 
 // The promotion is counted when more than half of its picture shows: not at

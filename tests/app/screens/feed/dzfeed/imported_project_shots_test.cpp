@@ -97,8 +97,6 @@ protected:
     void SetUp() override
     {
         ImportedProjectFixture::SetUp();
-        if (IsSkipped())
-            return;
         toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
         resetAdManager();
         globalTutorialsP.clear();
@@ -139,8 +137,6 @@ protected:
     }
     void TearDown() override
     {
-        if (folder.isEmpty())
-            return;
         window.reset();
         settle();
         resetAdManager();
@@ -184,7 +180,9 @@ protected:
         settle(6);
         ProcessEventsFor(400);
         settle(3);
-        window->screen()->grabWindow(window->winId()).save(QDir(folder).filePath(name + QStringLiteral(".png")));
+        const QString folder = testing_support::shotsFolder();
+        if (!folder.isEmpty())
+            window->screen()->grabWindow(window->winId()).save(QDir(folder).filePath(name + QStringLiteral(".png")));
     }
     // Scrolls the list so that the row named `name` (or holding the card of
     // `postId`) stands at the top; false when no such row was built.

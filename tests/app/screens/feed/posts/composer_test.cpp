@@ -5,6 +5,7 @@
 #include "cloud/app.h"
 #include "cloud/core/settings.h"
 #include "cloud/firestore/firestore.h"
+#include "common/log.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "screens/feed/post_screen_fr.h"
 #include "screens/feed/post_screen_ma.h"
@@ -13,6 +14,7 @@
 #include "toolkit/snack_bar.h"
 
 #include <QBuffer>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
@@ -196,6 +198,74 @@ TEST_F(ComposerTest, FailuresKeepTheFormAndSayWhy)
     EXPECT_FALSE(screen->validationMessage()->isHidden());
     EXPECT_EQ(screen->validationMessage()->text(), QStringLiteral("Please enter your post text"));
     EXPECT_FALSE(screen->isPublishing());
+}
+
+// Files in the project under posts/<viewer>/, on the CDN zone or in the file store.
+static QStringList uploadsOf(const QString& projectDir, const QString& uid)
+{
+    QStringList found;
+    QDirIterator it(projectDir, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (path.contains(QStringLiteral("/posts/") + uid + QLatin1Char('/')))
+            found.append(path);
+    }
+    return found;
+}
+
+TEST_F(ComposerTest, TheFilesOfAFailedPublicationAreDeleted)
+{
+    for (const char* edition : {"MA", "FR"}) {
+        SCOPED_TRACE(edition);
+        EditionPostScreen* screen = open(QString::fromLatin1(edition));
+        // The picture and the first PDF go up; the second PDF is gone.
+        pick(screen, {file("a.png")}, {file("notes.pdf"), file("gone.pdf")});
+        screen->textField()->setPlainText(QStringLiteral("نص"));
+        QSignalSpy finished(screen, &EditionPostScreen::publishFinished);
+        velnor::LogCapture log;
+        screen->publish();
+        ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }, 15000));
+        EXPECT_FALSE(finished.first().first().toBool());
+        EXPECT_EQ(screen->imageMarks(), QList<bool>({true})) << "the picture was up";
+        EXPECT_TRUE(WaitFor([&] { return uploadsOf(project.dir(), viewer).isEmpty(); }))
+            << uploadsOf(project.dir(), viewer).join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(log.lines().filter(QStringLiteral("Removing the files of a post that was not published: 2")).size(), 1)
+            << log.joined().toStdString();
+        EXPECT_TRUE(log.lines().filter(QStringLiteral("Error deleting file")).isEmpty()) << log.joined().toStdString();
+        EXPECT_TRUE(storedPosts().isEmpty());
+        nav->pop();
+        settle();
+    }
+}
+
+TEST_F(ComposerTest, APictureOverTheCapIsRefusedBeforeAnyUpload)
+{
+    QFile big(file("big.png"));
+    ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(big.resize(20LL * 1024 * 1024 + 1));
+    big.close();
+    const struct {
+        const char* edition;
+        const char* text;
+    } cases[] = {
+        {"MA", "الصورة أكبر من 20 ميغابايت ولا يمكن نشرها: big.png"},
+        {"FR", "L'image dépasse 20 Mo et ne peut pas être publiée : big.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        toolkit::clearSnackBarHistory();
+        EditionPostScreen* screen = open(QString::fromLatin1(c.edition));
+        pick(screen, {file("a.png"), file("big.png")}, {});
+        screen->textField()->setPlainText(QStringLiteral("نص"));
+        screen->publish();
+        settle();
+        EXPECT_FALSE(screen->isPublishing());
+        EXPECT_EQ(toolkit::snackBarHistory(), QStringList{QString::fromUtf8(c.text)});
+        EXPECT_EQ(screen->imageMarks(), QList<bool>({false, false})) << "nothing was uploaded";
+        EXPECT_TRUE(uploadsOf(project.dir(), viewer).isEmpty());
+        nav->pop();
+        settle();
+    }
 }
 
 TEST(JpegEncoding, TransparencyTurnsWhiteAndPhotosStandUpright)

@@ -109,8 +109,6 @@ protected:
     void SetUp() override
     {
         ImportedProjectFixture::SetUp();
-        if (IsSkipped())
-            return;
 
         // The files the fixture's posts point at, then the fixture itself.
         const auto storage = cloud::storage();
@@ -132,8 +130,7 @@ protected:
     void TearDown() override
     {
         clearSessionValues();
-        if (!folder.isEmpty())
-            AppFixture::TearDown();
+        AppFixture::TearDown();
     }
 
     // A window like the fixture's, for a program started again.

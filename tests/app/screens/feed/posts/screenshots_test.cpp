@@ -1,5 +1,5 @@
-// Pictures of the post pages for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// The post pages as a user sees them, each checked for what it holds; their
+// pictures are written for a person to look at when VELNOR_SHOTS_DIR names a folder.
 #include "posts_support.h"
 #include "screenshot_fixture.h"
 #include "wait_for.h"
@@ -38,8 +38,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         toolkit::ImageLoader::instance().addAllowedRoot(QDir(project.dir()).absolutePath());
         QDir().mkpath(project.path(QStringLiteral("pics")));
         const QColor colours[] = {QColor(0x3F, 0x51, 0xB5), QColor(0xE9, 0x1E, 0x63), QColor(0x00, 0x96, 0x88)};
@@ -91,10 +89,12 @@ protected:
     QString picture(int i) const { return project.path(QStringLiteral("pics/%1.png").arg(i)); }
     QString pictureUrl(int i) const { return QUrl::fromLocalFile(picture(i)).toString(); }
 
-    void save(const QString& name)
+    // Checks that the window shows each of `texts`, then writes its picture.
+    void save(const QString& name, const QStringList& texts)
     {
         settle(6);
         ProcessEventsFor(300);
+        testing_support::expectShows(window.get(), texts, qPrintable(name));
         grabInto(window.get(), name);
     }
 };
@@ -106,50 +106,53 @@ TEST_F(PostShots, PostPages)
     // Feeds, wide and narrow.
     auto* feed = new FeedScreenMA(QStringLiteral("MA"), viewer, QStringLiteral("me"), QStringLiteral("طالب ثانية باك"), 12);
     nav->push(feed);
-    WaitFor([feed] { return !feed->list()->posts().isEmpty(); });
-    save(QStringLiteral("feed_ma_wide"));
+    ASSERT_TRUE(WaitFor([feed] { return feed->list()->posts().size() == 2; }));
+    save(QStringLiteral("feed_ma_wide"), {QStringLiteral("مراجعة الرياضيات الليلة في الغرفة"), QStringLiteral("Math : qui a les corrigés du bac 2025 ?")});
     window->resize(480, 800);
-    save(QStringLiteral("feed_ma_narrow"));
+    save(QStringLiteral("feed_ma_narrow"), {QStringLiteral("مراجعة الرياضيات الليلة في الغرفة")});
     feed->list()->list()->layoutNow();
-    if (auto* card = feed->findChild<PostCard*>()) {
-        card->openPdfList();
-        save(QStringLiteral("card_pdf_list"));
-        nav->pop();
-        card->openImageFullScreen({pictureUrl(0), pictureUrl(1)}, 1);
-        settle(6);
-        if (auto* viewer = qobject_cast<PostPhotoViewer*>(nav->top())) {
-            ProcessEventsFor(300);
-            viewer->gallery()->imageAt(1)->setScale(viewer->gallery()->imageAt(1)->maxScale() * 0.7);
-        }
-        save(QStringLiteral("photo_viewer_zoomed"));
-        nav->pop();
-    }
+    auto* card = feed->findChild<PostCard*>();
+    ASSERT_NE(card, nullptr);
+    card->openPdfList();
+    save(QStringLiteral("card_pdf_list"), {QStringLiteral("ملفات PDF"), QStringLiteral("PDF 1")});
+    nav->pop();
+    card->openImageFullScreen({pictureUrl(0), pictureUrl(1)}, 1);
+    settle(6);
+    auto* photos = qobject_cast<PostPhotoViewer*>(nav->top());
+    ASSERT_NE(photos, nullptr);
+    ProcessEventsFor(300);
+    ASSERT_NE(photos->gallery()->imageAt(1), nullptr);
+    photos->gallery()->imageAt(1)->setScale(photos->gallery()->imageAt(1)->maxScale() * 0.7);
+    save(QStringLiteral("photo_viewer_zoomed"), {});
+    EXPECT_GT(photos->gallery()->imageAt(1)->scale(), photos->gallery()->imageAt(1)->minScale()) << "shown zoomed";
+    nav->pop();
     nav->pop();
     window->resize(1280, 720);
 
     auto* fr = new FeedScreenFR(QStringLiteral("FR"), viewer, QStringLiteral("moi"), QStringLiteral("étudiant terminale"), 12);
     nav->push(fr);
-    WaitFor([fr] { return !fr->list()->posts().isEmpty(); });
+    ASSERT_TRUE(WaitFor([fr] { return fr->list()->posts().size() == 1; }));
     window->resize(480, 800);
-    save(QStringLiteral("feed_fr_narrow"));
+    // Markup in a post is text.
+    save(QStringLiteral("feed_fr_narrow"), {QStringLiteral("Mathématiques : fiche de révision <b>probabilités</b>")});
     nav->pop();
     window->resize(1280, 720);
 
     nav->push(new PostScreenMA(viewer, QStringLiteral("me"), QStringLiteral("طالب ثانية باك"), 12));
-    save(QStringLiteral("composer_ma"));
+    save(QStringLiteral("composer_ma"), {QStringLiteral("انشاء منشور")});
     nav->pop();
 
     auto* saved = new SavedPostScreen(QStringLiteral("MA"));
     QSignalSpy loaded(saved, &SavedPostScreen::postsLoaded);
     nav->push(saved);
-    WaitFor([&] { return loaded.count() == 1; });
-    save(QStringLiteral("saved_posts"));
+    ASSERT_TRUE(WaitFor([&] { return loaded.count() == 1; }));
+    save(QStringLiteral("saved_posts"), {QStringLiteral("مراجعة الرياضيات الليلة في الغرفة"), QStringLiteral("Math : qui a les corrigés du bac 2025 ?")});
     nav->pop();
 
     auto* mine = new MyPostsPage(viewer, QStringLiteral("MA"));
     nav->push(mine);
-    WaitFor([mine] { return mine->hasFirstResult(); });
-    save(QStringLiteral("own_posts"));
+    ASSERT_TRUE(WaitFor([mine] { return mine->hasFirstResult(); }));
+    save(QStringLiteral("own_posts"), {QStringLiteral("مراجعة الرياضيات الليلة في الغرفة")});
     nav->pop();
 
     auto* search = new SearchPostsScreen(viewer, QStringLiteral("DZ"), {});
@@ -157,21 +160,21 @@ TEST_F(PostShots, PostPages)
     QSignalSpy found(search, &SearchPostsScreen::searchFinished);
     search->searchField()->setText(QStringLiteral("Math"));
     QTest::keyClick(search->searchField(), Qt::Key_Return);
-    WaitFor([&] { return found.count() == 1; });
-    save(QStringLiteral("search"));
+    ASSERT_TRUE(WaitFor([&] { return found.count() == 1; }));
+    save(QStringLiteral("search"), {QStringLiteral("Math : qui a les corrigés du bac 2025 ?")});
     nav->pop();
 
     auto* single = new postcommentsscreen(QStringLiteral("MA"), QStringLiteral("ma2"));
     QSignalSpy one(single, &postcommentsscreen::loaded);
     nav->push(single);
-    WaitFor([&] { return one.count() == 1; });
-    save(QStringLiteral("single_post"));
+    ASSERT_TRUE(WaitFor([&] { return one.count() == 1; }));
+    save(QStringLiteral("single_post"), {QStringLiteral("Math : qui a les corrigés du bac 2025 ?")});
     nav->pop();
 
     auto* pdf = new PDFViewerScreen(QUrl::fromLocalFile(project.path(QStringLiteral("pics/notes.pdf"))).toString());
     QSignalSpy ready(pdf, &PDFViewerScreen::loadingFinished);
     nav->push(pdf);
-    WaitFor([&] { return ready.count() == 1; });
-    save(QStringLiteral("pdf_viewer"));
+    ASSERT_TRUE(WaitFor([&] { return ready.count() == 1; }));
+    save(QStringLiteral("pdf_viewer"), {});
     QFile::remove(PDFViewerScreen::localPath(QUrl::fromLocalFile(project.path(QStringLiteral("pics/notes.pdf"))).toString()));
 }

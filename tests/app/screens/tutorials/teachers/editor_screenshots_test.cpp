@@ -1,5 +1,5 @@
 // Pictures of the course editor and the crop page for a person to look at:
-// written only when VELNOR_SHOTS_DIR names a folder, skipped otherwise.
+// written only when VELNOR_SHOTS_DIR names a folder; what each page holds is checked always.
 #include "app_fixture.h"
 #include "screenshot_fixture.h"
 #include "wait_for.h"
@@ -32,8 +32,6 @@ protected:
     void SetUp() override
     {
         ScreenshotFixture::SetUp();
-        if (IsSkipped())
-            return;
         nav->push(new QWidget);
     }
 
