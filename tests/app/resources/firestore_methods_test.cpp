@@ -181,7 +181,7 @@ TEST_F(FireStoreMethodsTest, APostWhoseDocumentCannotBeDeletedKeepsItsFiles)
     };
     auto store = std::make_shared<RefusingWrites>(cloud::firestore());
 
-    const QString answer = cloud::blockingWait(FireStoreMethods(store, cloud::storage()).deleteePost("p1"));
+    const QString answer = said(FireStoreMethods(store, cloud::storage()).deleteePost("p1"));
     EXPECT_TRUE(answer.contains("unavailable")) << answer.toStdString();
     EXPECT_TRUE(doc("posts/p1").has_value());
     EXPECT_TRUE(exists(photo)) << "a post still shown keeps its picture";
