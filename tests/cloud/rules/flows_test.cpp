@@ -147,10 +147,10 @@ TEST_F(Flows, CoursePurchaseRatingTopUpPayoutAndAds)
     as(student);
     cloud::blockingWait(student.store()->doc("tutorials/" + course.tutorialID).update({{"impressions", FieldValue::increment(1)}}));
     EXPECT_EQ(cloud::blockingWait(course_purchase::subscribe(student.store(), student.uid, course,
-                                                             course_purchase::Variant::Catalogue)),
+                                                             course_purchase::Variant::Catalogue)).outcome,
               course_purchase::Outcome::Bought);
     EXPECT_EQ(cloud::blockingWait(course_purchase::subscribe(student.store(), student.uid, course,
-                                                             course_purchase::Variant::Catalogue)),
+                                                             course_purchase::Variant::Catalogue)).outcome,
               course_purchase::Outcome::AlreadyMember);
     cloud::blockingWait(course_rating::ensureRatingDetails(student.store(), course.tutorialID));
     cloud::blockingWait(course_rating::submit(student.store(), course.tutorialID, teacher.uid, student.uid, 4, "2026-12-18"));
@@ -294,10 +294,10 @@ TEST_F(Flows, DuelsFromSearchToLeaderboardWithTheRobot)
     const duel::ChosenQuestions chosen = cloud::blockingWait(
         as_a.chooseQuestions(duelId, "questions", stored("challenges/" + duelId), nullptr));
     EXPECT_EQ(chosen.questions.size(), 2);
-    cloud::blockingWait(as_a.addPoints(duelId, a.uid));
-    cloud::blockingWait(as_a.addPoints(duelId, a.uid));
+    cloud::blockingWait(as_a.addPoints(duelId, a.uid, 0));
+    cloud::blockingWait(as_a.addPoints(duelId, a.uid, 1));
     as(b);
-    cloud::blockingWait(as_b.addPoints(duelId, b.uid));
+    cloud::blockingWait(as_b.addPoints(duelId, b.uid, 0));
     EXPECT_EQ(cloud::blockingWait(as_b.endRound(duelId, b.uid)).points, 2);
     as(a);
     const duel::RoundEnd ended = cloud::blockingWait(as_a.endRound(duelId, a.uid));
@@ -311,7 +311,7 @@ TEST_F(Flows, DuelsFromSearchToLeaderboardWithTheRobot)
     ASSERT_TRUE(cloud::blockingWait(as_a.claimRobot(a.uid)));
     const QString robotId = duel::robotChallengeId(a.uid);
     cloud::blockingWait(as_a.chooseQuestions(robotId, "questions", stored("challenges/" + robotId), nullptr));
-    cloud::blockingWait(as_a.addPoints(robotId, a.uid));
+    cloud::blockingWait(as_a.addPoints(robotId, a.uid, 0));
     cloud::blockingWait(as_a.writeRobotScore(robotId, 4));
     EXPECT_EQ(cloud::blockingWait(as_a.endRound(robotId, a.uid)).points, 2);
     cloud::blockingWait(as_a.leave(a.uid));
