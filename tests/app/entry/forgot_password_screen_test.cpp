@@ -153,5 +153,10 @@ TEST_F(ForgotPasswordTest, AddressIsSentAsTypedAndEveryFailureGetsTheSameDialog)
         EXPECT_EQ(field(page)->text(), c.email) << "the field keeps what was typed";
     }
     EXPECT_EQ(outboxMails(), 0);
-    EXPECT_TRUE(log.lines().isEmpty()) << "the failure is neither shown nor logged";
+    // Each failure is logged, for whoever reads the log, without the address
+    // typed: the page says the same whatever went wrong.
+    const QStringList lines = log.lines();
+    EXPECT_EQ(lines.size(), int(std::size(cases)));
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(QStringLiteral("example.com"))) << line.toStdString();
 }
