@@ -190,6 +190,9 @@ TEST_F(RoomListsTest, OwnRoomsListShowsRoomsCreatedAndJoinedMeanwhile)
         window->grab().save(QDir(shots).filePath("05_rooms_list_after_create.png"));
     }
 
+    // What the join set off is over (a slow build may still be reading).
+    settle();
+    QTest::qWait(400);
     const int requests = list->pager()->requests();
     other->commitNow({cloud::Write{cloud::Write::Kind::Update, "study_rooms/" + QString::number(joined),
                                    {{"lastmessage", cloud::ValueMap{{"text", "salam"}}}}, false}});
