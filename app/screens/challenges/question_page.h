@@ -3,7 +3,7 @@
 // its picture, one button per choice coloured once answered, and the clock.
 // At the end of the round it replaces itself with the result screen.
 #include "screens/challenges/duel_variant.h"
-#include "screens/challenges/question_round.h"
+#include "services/question_round.h"
 #include "toolkit/scaffold.h"
 
 #include <QList>

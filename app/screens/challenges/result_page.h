@@ -3,7 +3,7 @@
 // the winner or a tie, and a celebration for a winning viewer. It follows the
 // duel's document; the players' names and pictures are read once per screen.
 // The back action leads to the welcome screen of its language.
-#include "screens/challenges/duel_result.h"
+#include "services/duel_result.h"
 #include "screens/challenges/duel_variant.h"
 #include "toolkit/scaffold.h"
 

@@ -3,7 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/challenges/duel_store.h"
+#include "services/duel_store.h"
 #include "screens/challenges/waiting_screen.h"
 #include "screens/challengesfr/waiting_screenfr.h"
 #include "toolkit/navigator.h"

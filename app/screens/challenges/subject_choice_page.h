@@ -2,7 +2,7 @@
 // The choice of subjects and chapters before a duel, for both variants: the
 // player's stream decides what is offered; the choice is saved with the
 // search's start, then the waiting screen opens (once per press).
-#include "screens/challenges/duel_records.h"
+#include "models/duel_records.h"
 #include "screens/challenges/duel_variant.h"
 #include "toolkit/scaffold.h"
 

@@ -7,7 +7,7 @@
 // wider, and the banner above the search view below that ("adSlotSidebar" and
 // "adSlotBanner"); both stay empty while nobody is signed in.
 #include "screens/challenges/duel_variant.h"
-#include "screens/challenges/match_search.h"
+#include "services/match_search.h"
 #include "toolkit/scaffold.h"
 
 namespace duel {

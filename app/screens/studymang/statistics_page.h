@@ -2,7 +2,7 @@
 // How the recorded study time spreads over subjects and kinds of study within
 // a range of days (the current month at first). Reads the planner's tasks and
 // stores nothing.
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 #include "toolkit/scaffold.h"
 
 #include <QDate>

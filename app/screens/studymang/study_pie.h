@@ -1,6 +1,6 @@
 #pragma once
 // Study time grouped into the slices of a pie chart, and the chart widget.
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 
 #include <QWidget>
 #include <functional>

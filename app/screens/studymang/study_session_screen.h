@@ -3,7 +3,7 @@
 // title, counts while running, stores its value every second, and when the
 // visit ends (its end button, or leaving the page) adds the time counted
 // during this visit to the task's study time and saves the task list.
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 #include "toolkit/scaffold.h"
 
 class QLabel;

@@ -2,7 +2,7 @@
 // The card of one task in the planner: a check box, the title and the
 // subject, unit and planned duration. A tap opens the task, a long press (or
 // a right click) asks for its options.
-#include "screens/studymang/task.h"
+#include "models/task.h"
 
 #include <QFrame>
 #include <memory>

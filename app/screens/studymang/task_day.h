@@ -1,6 +1,6 @@
 #pragma once
 // Which tasks belong to a day, and the day's productivity.
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 
 #include <QDate>
 

@@ -2,7 +2,7 @@
 // The entry fields of the planner's add and edit dialogs. A new form has empty
 // fields; an edit form starts from the task's values. Tapping the date field
 // opens a date picker; the field also accepts typing.
-#include "screens/studymang/task.h"
+#include "models/task.h"
 
 #include <QWidget>
 #include <optional>

@@ -3,7 +3,7 @@
 // tasks, and dialogs to add, edit, delete and tick off tasks. A task's card
 // opens its stopwatch; the menu opens the statistics. Everything is kept in
 // the local preference store.
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 #include "toolkit/scaffold.h"
 
 #include <QDate>

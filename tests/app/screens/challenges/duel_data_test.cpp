@@ -1,6 +1,6 @@
 // The duel's tables and document values.
-#include "screens/challenges/duel_records.h"
-#include "screens/challenges/duel_result.h"
+#include "models/duel_records.h"
+#include "services/duel_result.h"
 #include "screens/challenges/duel_tables.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
-#include "screens/challenges/duel_records.h"
+#include "models/duel_records.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -4,8 +4,8 @@
 #include "duel_fixture.h"
 #include "forwarding_store.h"
 
-#include "screens/challenges/duel_store.h"
-#include "screens/challenges/match_search.h"
+#include "services/duel_store.h"
+#include "services/match_search.h"
 #include "toolkit/clock.h"
 
 #include <QCoreApplication>

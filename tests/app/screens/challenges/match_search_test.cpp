@@ -3,8 +3,8 @@
 // the server's clock says), and a claimed player following its pairing.
 #include "duel_fixture.h"
 
-#include "screens/challenges/match_search.h"
-#include "screens/challenges/question_round.h"
+#include "services/match_search.h"
+#include "services/question_round.h"
 #include "toolkit/clock.h"
 
 using namespace duel;

@@ -9,9 +9,9 @@
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
-#include "screens/challenges/duel_result.h"
-#include "screens/challenges/match_search.h"
-#include "screens/challenges/question_round.h"
+#include "services/duel_result.h"
+#include "services/match_search.h"
+#include "services/question_round.h"
 #include "toolkit/clock.h"
 #include "toolkit/timer.h"
 

@@ -4,8 +4,8 @@
 
 #include "forwarding_store.h"
 #include "cloud/core/write_outcome.h"
-#include "screens/challenges/duel_store.h"
-#include "screens/challenges/question_round.h"
+#include "services/duel_store.h"
+#include "services/question_round.h"
 #include "common/log.h"
 #include "toolkit/clock.h"
 

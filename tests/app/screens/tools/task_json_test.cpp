@@ -1,4 +1,4 @@
-#include "screens/studymang/task.h"
+#include "models/task.h"
 #include "tools_test_support.h"
 
 #include <QJsonDocument>

@@ -1,5 +1,5 @@
 #include "common/log.h"
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 #include "tools_test_support.h"
 
 using namespace std::chrono_literals;

@@ -2,7 +2,7 @@
 // The planner's tasks and their place in the preference store. The list is
 // shared: the planner owns it while it is open, the stopwatch changes one of
 // its tasks and saves the list when its page closes, the statistics read it.
-#include "screens/studymang/task.h"
+#include "models/task.h"
 
 #include <QList>
 #include <QStringList>

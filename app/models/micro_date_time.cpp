@@ -1,4 +1,4 @@
-#include "screens/studymang/micro_date_time.h"
+#include "models/micro_date_time.h"
 
 #include <QRegularExpression>
 

@@ -10,7 +10,7 @@
 // paired() is emitted once, with the opponent's uid or "ROBOT", whichever way
 // the pairing came.
 #include "cloud/firestore/firestore.h"
-#include "screens/challenges/duel_store.h"
+#include "services/duel_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

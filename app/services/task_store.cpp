@@ -1,4 +1,4 @@
-#include "screens/studymang/task_store.h"
+#include "services/task_store.h"
 
 #include "common/log.h"
 #include "toolkit/preferences.h"

@@ -8,7 +8,7 @@
 // searched recently and still share a subject and chapter, so a player is
 // never paired twice and a stale or crashed client is never claimed.
 #include "cloud/firestore/firestore.h"
-#include "screens/challenges/duel_records.h"
+#include "models/duel_records.h"
 
 #include <QCoro/QCoroTask>
 #include <QRandomGenerator>
@@ -96,4 +96,4 @@ auto retriedOnce(QString what, Make make) -> decltype(make());
 
 } // namespace duel
 
-#include "screens/challenges/duel_store_retry.h"
+#include "services/duel_store_retry.h"

@@ -1,4 +1,4 @@
-#include "screens/challenges/match_search.h"
+#include "services/match_search.h"
 
 #include "common/log.h"
 #include "common/spawn.h"

@@ -15,7 +15,7 @@
 // failure, not the opponent leaving, and no result waits for an end that was
 // never stored.
 #include "cloud/firestore/firestore.h"
-#include "screens/challenges/duel_store.h"
+#include "services/duel_store.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

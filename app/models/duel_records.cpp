@@ -1,4 +1,4 @@
-#include "screens/challenges/duel_records.h"
+#include "models/duel_records.h"
 
 namespace duel {
 

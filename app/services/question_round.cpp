@@ -1,4 +1,4 @@
-#include "screens/challenges/question_round.h"
+#include "services/question_round.h"
 
 #include "common/log.h"
 #include "common/spawn.h"

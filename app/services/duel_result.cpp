@@ -1,7 +1,7 @@
-#include "screens/challenges/duel_result.h"
+#include "services/duel_result.h"
 
 #include "common/log.h"
-#include "screens/challenges/duel_records.h"
+#include "models/duel_records.h"
 #include "toolkit/timer.h"
 
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "screens/challenges/duel_store.h"
+#include "services/duel_store.h"
 
 #include <algorithm>
 

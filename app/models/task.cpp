@@ -1,4 +1,4 @@
-#include "screens/studymang/task.h"
+#include "models/task.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

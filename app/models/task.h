@@ -1,6 +1,6 @@
 #pragma once
 // One study task of the planner, kept on this machine only.
-#include "screens/studymang/micro_date_time.h"
+#include "models/micro_date_time.h"
 
 #include <QString>
 #include <chrono>
