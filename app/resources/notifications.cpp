@@ -81,3 +81,17 @@ QCoro::Task<> sendPushMessage(QString deviceToken, QString title, QString body, 
         }
     }
 }
+
+cloud::Query notificationsFor(const QString& uid, qint64 pageSize)
+{
+    return cloud::firestore()
+        ->collection(QStringLiteral("notifications"))
+        .where(QStringLiteral("targetUserUid"), QStringLiteral("=="), uid)
+        .orderBy(QStringLiteral("timestamp"), true)
+        .limit(pageSize);
+}
+
+cloud::DocumentReference notificationDocument(const QString& id)
+{
+    return cloud::firestore()->doc(QStringLiteral("notifications/") + id);
+}

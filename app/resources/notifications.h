@@ -2,6 +2,8 @@
 // Telling a user of a comment, a reply or a room event: a document in
 // `notifications` for the in-app list, and a push message to the device whose
 // token the user's `users` document holds.
+#include "cloud/firestore/firestore.h"
+
 #include <QCoro/QCoroTask>
 #include <QString>
 
@@ -27,6 +29,11 @@ enum class PushLogging {
 QCoro::Task<std::optional<QString>> notifyUser(QString userId, QString type, QString postId, QString message,
                                                QString parentCommentId, QString targetUserUid, bool show,
                                                PushLogging logging = PushLogging::Detailed);
+
+// The in-app list of uid's notifications, newest first, pageSize at a time.
+cloud::Query notificationsFor(const QString& uid, qint64 pageSize);
+// notifications/<id>, to mark it read.
+cloud::DocumentReference notificationDocument(const QString& id);
 
 // Sends one push message: gets the access token (GetServerKey), then POSTs the
 // message to the push service of the credential's project. Nothing is retried

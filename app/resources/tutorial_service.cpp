@@ -51,6 +51,22 @@ TutorialService::TutorialService(std::shared_ptr<cloud::Firestore> store)
 {
 }
 
+cloud::Query TutorialService::coursesBy(const QString& creatorUid) const
+{
+    return m_store->collection(QStringLiteral("tutorials"))
+        .where(QStringLiteral("creatorUid"), QStringLiteral("=="), creatorUid);
+}
+
+cloud::DocumentReference TutorialService::course(const QString& id) const
+{
+    return m_store->collection(QStringLiteral("tutorials")).doc(id);
+}
+
+cloud::DocumentReference TutorialService::user(const QString& uid) const
+{
+    return m_store->collection(QStringLiteral("users")).doc(uid);
+}
+
 QList<Tutorial> TutorialService::readable(const cloud::QuerySnapshot& snapshot)
 {
     QList<Tutorial> out;

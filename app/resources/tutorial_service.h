@@ -44,6 +44,16 @@ public:
     // and numberOfRatings 0. Gives the id.
     QCoro::Task<QString> addTutorial(Tutorial tutorial) const;
 
+    // The store this service works on: the one given, or the app's.
+    const std::shared_ptr<cloud::Firestore>& store() const { return m_store; }
+
+    // The courses whose `creatorUid` is creatorUid, in no set order.
+    cloud::Query coursesBy(const QString& creatorUid) const;
+    // tutorials/<id>, through the collection: an empty id names a fresh id.
+    cloud::DocumentReference course(const QString& id) const;
+    // users/<uid>, through the collection, on the same store.
+    cloud::DocumentReference user(const QString& uid) const;
+
     // The converted courses of a snapshot, leaving out (and logging) any that cannot be read.
     static QList<Tutorial> readable(const cloud::QuerySnapshot& snapshot);
     // The live lessons of `uid`'s courses that start after `now` − 24 h.

@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/core/error.h"
 #include "common/log.h"
+#include "services/user_service.h"
 #include "common/spawn.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
@@ -74,7 +75,7 @@ QCoro::Task<> SelectWilayaScreen::saveSelectedWilaya(QString label)
     const auto user = cloud::auth()->currentUser();
     if (!user)
         throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
-    const cloud::DocumentReference ref = cloud::firestore()->doc(QStringLiteral("users/") + user->uid);
+    const cloud::DocumentReference ref = user_service::user(user->uid);
     cloud::ValueMap change;
     change.insert(QStringLiteral("wilaya"), label);
     co_await ref.update(change);

@@ -1,5 +1,6 @@
 #include "services/duel_result.h"
 
+#include "cloud/app.h"
 #include "common/log.h"
 #include "models/duel_records.h"
 #include "toolkit/timer.h"
@@ -71,6 +72,11 @@ const QStringList& robotNames(const QString& language)
         QStringLiteral("Ethan"),         QStringLiteral("Rose Bonnet"),
     };
     return language == QLatin1String("fr") ? french : arabic;
+}
+
+ResultWatch::ResultWatch(QString challengeId, QObject* parent)
+    : ResultWatch(cloud::firestore(), std::move(challengeId), parent)
+{
 }
 
 ResultWatch::ResultWatch(std::shared_ptr<cloud::Firestore> store, QString challengeId, QObject* parent)

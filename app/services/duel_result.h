@@ -44,6 +44,8 @@ class ResultWatch : public QObject {
     Q_OBJECT
 public:
     ResultWatch(std::shared_ptr<cloud::Firestore> store, QString challengeId, QObject* parent = nullptr);
+    // On the app's store.
+    explicit ResultWatch(QString challengeId, QObject* parent = nullptr);
 
     bool hasData() const { return m_hasData; }
     const cloud::ValueMap& data() const { return m_data; }

@@ -1,5 +1,7 @@
 #include "services/duel_store.h"
 
+#include "cloud/app.h"
+
 #include <algorithm>
 
 namespace duel {
@@ -192,6 +194,8 @@ QCoro::Task<RoundEnd> endBody(cloud::Transaction t, cloud::DocumentReference use
 } // namespace
 
 DuelStore::DuelStore(std::shared_ptr<cloud::Firestore> store) : m_store(std::move(store)) {}
+
+DuelStore::DuelStore() : DuelStore(cloud::firestore()) {}
 
 cloud::DocumentReference DuelStore::user(const QString& uid) const
 {

@@ -36,6 +36,8 @@ struct RoundEnd {
 class DuelStore {
 public:
     explicit DuelStore(std::shared_ptr<cloud::Firestore> store);
+    // On the app's store.
+    DuelStore();
 
     const std::shared_ptr<cloud::Firestore>& store() const { return m_store; }
     cloud::DocumentReference user(const QString& uid) const;

@@ -1,11 +1,14 @@
 #include "services/match_search.h"
 
+#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "toolkit/clock.h"
 #include "toolkit/timer.h"
 
 namespace duel {
+
+MatchSearch::MatchSearch(QString uid, QObject* parent) : MatchSearch(cloud::firestore(), std::move(uid), parent) {}
 
 MatchSearch::MatchSearch(std::shared_ptr<cloud::Firestore> store, QString uid, QObject* parent)
     : QObject(parent), m_store(std::move(store)), m_uid(std::move(uid)), m_timer(new toolkit::Timer(this))

@@ -32,6 +32,8 @@ class MatchSearch : public QObject {
     Q_OBJECT
 public:
     MatchSearch(std::shared_ptr<cloud::Firestore> store, QString uid, QObject* parent = nullptr);
+    // On the app's store.
+    explicit MatchSearch(QString uid, QObject* parent = nullptr);
     ~MatchSearch() override;
 
     // Starts the search (once).

@@ -1,10 +1,16 @@
 #include "services/question_round.h"
 
+#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "toolkit/timer.h"
 
 namespace duel {
+
+QuestionRound::QuestionRound(QString uid, QString opponent, QString bank, QObject* parent)
+    : QuestionRound(cloud::firestore(), std::move(uid), std::move(opponent), std::move(bank), parent)
+{
+}
 
 QuestionRound::QuestionRound(std::shared_ptr<cloud::Firestore> store, QString uid, QString opponent, QString bank,
                              QObject* parent)

@@ -41,6 +41,8 @@ public:
 
     QuestionRound(std::shared_ptr<cloud::Firestore> store, QString uid, QString opponent, QString bank,
                   QObject* parent = nullptr);
+    // On the app's store.
+    QuestionRound(QString uid, QString opponent, QString bank, QObject* parent = nullptr);
 
     // A generator for the shuffle and the robot's points (not owned); default: the global one.
     void setRandom(QRandomGenerator* random) { m_random = random; }

@@ -5,9 +5,7 @@
 #include "common/spawn.h"
 #include "cloud/core/settings.h"
 #include "resources/firestore_methods.h"
-#include "screens/comments/comment_screen.h"
-#include "screens/pdf/pdf_viewer_screen.h"
-#include "screens/profile/profile_screen.h"
+#include "routes.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/fonts.h"
 #include "toolkit/navigator.h"
@@ -433,14 +431,12 @@ bool PostCard::eventFilter(QObject* watched, QEvent* event)
 
 void PostCard::openProfile()
 {
-    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-        nav->push(new ProfileScreen(postText(m_post, QStringLiteral("uid")), m_countryCode));
+    routes::openProfile(this, postText(m_post, QStringLiteral("uid")), m_countryCode);
 }
 
 void PostCard::openComments()
 {
-    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-        nav->push(new CommentScreen(postId(), m_countryCode));
+    routes::openComments(this, postId(), m_countryCode);
 }
 
 void PostCard::openImageFullScreen(QStringList photos, int index)
@@ -510,8 +506,7 @@ void PostCard::openPdfList()
         const QString address = pdfs[i];
         connect(row, &QToolButton::clicked, row, [row, address] {
             // The list stays open under the viewer.
-            if (toolkit::Navigator* nav = toolkit::Navigator::of(row))
-                nav->push(new PDFViewerScreen(address));
+            routes::openPdf(row, address);
         });
         v->addWidget(row);
     }

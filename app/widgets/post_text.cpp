@@ -1,9 +1,8 @@
 #include "widgets/post_text.h"
 
 #include "common/log.h"
-#include "screens/rooms/search_screen.h"
+#include "routes.h"
 #include "toolkit/fonts.h"
-#include "toolkit/navigator.h"
 #include "utils/url_launcher.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -151,8 +150,7 @@ void PostTextView::activate(const QString& word, WordKind kind)
     if (kind == WordKind::WebLink) {
         openWebLink(word);
     } else if (kind == WordKind::RoomLink && m_variant == Variant::Card) {
-        if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-            nav->push(new SearchScreen2(m_uid, m_countryCode, word));
+        routes::openRoomSearch(this, m_uid, m_countryCode, word);
     }
     Q_EMIT linkActivated(word, kind);
 }

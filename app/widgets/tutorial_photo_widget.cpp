@@ -3,8 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/tutorials/tutorial_details_screen2.h"
-#include "toolkit/navigator.h"
+#include "routes.h"
 #include "toolkit/network_image.h"
 
 #include <QMouseEvent>
@@ -95,6 +94,5 @@ void TutorialPhotoWidget::mouseReleaseEvent(QMouseEvent* event)
 {
     if (m_chosenId.isEmpty() || event->button() != Qt::LeftButton)
         return;
-    if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-        nav->push(new TutorialDetailsScreen2(m_chosenId, m_store));
+    routes::openCourseDetails(this, m_chosenId, m_store);
 }

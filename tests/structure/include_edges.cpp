@@ -132,42 +132,13 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
 const QList<AllowedEdge>& allowedForNow()
 {
     static const QList<AllowedEdge> allowed = {
-        // Cards that still push their pages themselves instead of asking routes.h.
-        {"app/widgets/post_card.cpp", "app/widgets -> app/screens"},
-        {"app/widgets/post_text.cpp", "app/widgets -> app/screens"},
-        {"app/widgets/tutorial_photo_widget.cpp", "app/widgets -> app/screens"},
-        // Pages whose store reads and writes have not yet moved into their
-        // feature's service.
-        {"app/screens/ads/campaign_screen.cpp", "app/screens -> store"},
-        {"app/screens/challenges/leaderboard_page.cpp", "app/screens -> store"},
-        {"app/screens/challenges/question_page.cpp", "app/screens -> store"},
-        {"app/screens/challenges/result_page.cpp", "app/screens -> store"},
-        {"app/screens/challenges/subject_choice_page.cpp", "app/screens -> store"},
-        {"app/screens/challenges/waiting_page.cpp", "app/screens -> store"},
-        {"app/screens/feed/edition_post_screen.cpp", "app/screens -> store"},
-        {"app/screens/feed/infinite_scroll_list_view.cpp", "app/screens -> store"},
+        // The Algerian feed hands the store to its readers (dz_feed_data), which
+        // move into a feed service together.
         {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
-        {"app/screens/feed/search_posts_screen.cpp", "app/screens -> store"},
-        {"app/screens/libma/folder_screen.cpp", "app/screens -> store"},
-        {"app/screens/notifications/notification_list.cpp", "app/screens -> store"},
-        {"app/screens/notifications/notification_widget.cpp", "app/screens -> store"},
-        {"app/screens/payout/payout_page.cpp", "app/screens -> store"},
-        {"app/screens/profile/my_posts_page.cpp", "app/screens -> store"},
-        {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
-        {"app/screens/profile/profile_screen.cpp", "app/screens -> store"},
-        {"app/screens/select_wilaya_screen.cpp", "app/screens -> store"},
-        {"app/screens/settings/edit_username_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/course_details_page.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/course_statistics_page.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/my_tutorial_list_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/my_tutorial_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/rating_block.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/subscriptions.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_dashboard_students_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_teacher_screen.cpp", "app/screens -> store"},
         // Pages under rework at the moment (rooms, wallet, the course editor and
         // detail, the catalogue, the comment and post pages): their store calls
         // move into services once that work has landed.
+        {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
         {"app/screens/comments/comment_screen.cpp", "app/screens -> store"},
         {"app/screens/feed/post_screen.cpp", "app/screens -> store"},
         {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},

@@ -4,6 +4,7 @@
 #include "cloud/firestore/firestore.h"
 #include "common/log.h"
 #include "screens/ads/campaign_icons.h"
+#include "services/campaign_service.h"
 #include "toolkit/network_image.h"
 #include "utils/url_launcher.h"
 
@@ -200,11 +201,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     area->setWidget(content);
     setBody(area);
 
-    const cloud::Query announcements =
-        cloud::firestore()
-            ->collection(QStringLiteral("announcements"))
-            .where(QStringLiteral("type"), QStringLiteral("=="), QStringLiteral("adsServices"))
-            .where(QStringLiteral("active"), QStringLiteral("=="), true);
+    const cloud::Query announcements = campaign_service::activeAnnouncements();
     m_announcements = announcements.snapshots(
         this, [this](const cloud::QuerySnapshot& answer) { showAnnouncements(answer); },
         [this](const cloud::Error&) { m_picture->hide(); });

@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "common/log.h"
+#include "services/user_service.h"
 #include "common/spawn.h"
 #include "toolkit/progress_indicator.h"
 #include "utils/global_variables.h"
@@ -67,10 +68,7 @@ LeaderboardPage::LeaderboardPage(const DuelVariant& variant, QWidget* parent)
     column->addWidget(own);
     setBody(body);
 
-    cloud::Query q = cloud::firestore()->collection(QStringLiteral("users"));
-    if (variant.french)
-        q = q.where(QStringLiteral("country"), QStringLiteral("=="), QStringLiteral("FR"));
-    q = q.orderBy(QStringLiteral("totalscore"), true).limit(10);
+    const cloud::Query q = user_service::leaders(variant.french);
     QPointer<LeaderboardPage> guard(this);
     m_subscription = q.snapshots(
         this,
@@ -124,7 +122,7 @@ void LeaderboardPage::showRanked(const cloud::QuerySnapshot& snap)
 QCoro::Task<> LeaderboardPage::readOwn(QPointer<LeaderboardPage> self, QString uid)
 {
     try {
-        const cloud::DocumentReference ref = cloud::firestore()->collection(QStringLiteral("users")).doc(uid);
+        const cloud::DocumentReference ref = user_service::userInUsers(uid);
         const cloud::DocumentSnapshot snap = co_await ref.get();
         if (!self || !snap.exists())
             co_return;

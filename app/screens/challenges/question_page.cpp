@@ -35,7 +35,7 @@ QString roundFailedText(const DuelVariant& variant)
 QuestionPage::QuestionPage(const DuelVariant& variant, QString uid, QString opponent, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_variant(variant)
-    , m_round(new QuestionRound(cloud::firestore(), std::move(uid), std::move(opponent), variant.bank, this))
+    , m_round(new QuestionRound(std::move(uid), std::move(opponent), variant.bank, this))
 {
     setRightToLeft(variant.rightToLeft);
     auto* body = new QWidget;

@@ -26,7 +26,7 @@ namespace duel {
 ResultPage::ResultPage(const DuelVariant& variant, QString challengeId, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_variant(variant)
-    , m_watch(new ResultWatch(cloud::firestore(), std::move(challengeId), this))
+    , m_watch(new ResultWatch(std::move(challengeId), this))
     , m_animation(new QVariantAnimation(this))
 {
     setRightToLeft(variant.rightToLeft);
@@ -85,7 +85,7 @@ QCoro::Task<> ResultPage::fetchDetails(QPointer<ResultPage> self, QString uid)
 {
     PlayerDetails details;
     try {
-        const cloud::DocumentSnapshot snap = co_await DuelStore(cloud::firestore()).readUser(uid);
+        const cloud::DocumentSnapshot snap = co_await DuelStore().readUser(uid);
         details.username = snap.data().value(QStringLiteral("username")).toString();
         details.photoUrl = snap.data().value(QStringLiteral("photoUrl")).toString();
     } catch (const std::exception&) {

@@ -47,7 +47,7 @@ QCoro::Task<> SubjectChoicePage::fetch(QPointer<SubjectChoicePage> self)
         if (uid.isEmpty())
             throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
         self->m_uid = uid;
-        const cloud::DocumentSnapshot snap = co_await DuelStore(cloud::firestore()).readUser(uid);
+        const cloud::DocumentSnapshot snap = co_await DuelStore().readUser(uid);
         if (!self)
             co_return;
         const cloud::Value* stream = snap.field(QStringLiteral("studentspeciality"));
@@ -274,7 +274,7 @@ QCoro::Task<> SubjectChoicePage::saveAndSearch(QPointer<SubjectChoicePage> self)
     const QString uid = self->m_uid;
     const Selections chosen = self->selections();
     try {
-        co_await DuelStore(cloud::firestore()).saveSelections(uid, chosen);
+        co_await DuelStore().saveSelections(uid, chosen);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Saving the subject choice failed: ") + velnor::currentExceptionText());
         if (self) {

@@ -25,7 +25,7 @@ WaitingPage::WaitingPage(const DuelVariant& variant, QString uid, QWidget* paren
     : toolkit::Scaffold(parent)
     , m_variant(variant)
     , m_uid(std::move(uid))
-    , m_search(new MatchSearch(cloud::firestore(), m_uid, this))
+    , m_search(new MatchSearch(m_uid, this))
 {
     setRightToLeft(variant.rightToLeft);
     setTitle(variant.waitingTitle);

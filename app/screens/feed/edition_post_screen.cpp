@@ -12,6 +12,7 @@
 #include "resources/local_files.h"
 #include "resources/storage_methods.h"
 #include "screens/feed/feed_parts.h"
+#include "services/feed_service.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
@@ -102,7 +103,7 @@ struct Publication {
             post.year = year;
             post.spec = QString();
             post.profileImage = cloud::settings().links.defaultPostAvatarUrl;
-            co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
+            co_await feed_service::storePost(post);
         } catch (const velnor::Error& e) {
             failure = e.code() == QLatin1String("file/too-large")
                 ? local_files::tooLargePictureText(e.message(), country == QLatin1String("FR"))

@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/feed/feed_parts.h"
+#include "services/feed_service.h"
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
@@ -101,11 +102,7 @@ void InfiniteScrollListView::setHeader(QWidget* header)
 
 cloud::Query InfiniteScrollListView::query() const
 {
-    return cloud::firestore()
-        ->collection(QStringLiteral("posts"))
-        .where(QStringLiteral("country"), QStringLiteral("=="), m_countryCode)
-        .orderBy(QStringLiteral("datePublished"), true)
-        .limit(m_pageSize);
+    return feed_service::latestPosts(m_countryCode, m_pageSize);
 }
 
 int InfiniteScrollListView::rowCount() const

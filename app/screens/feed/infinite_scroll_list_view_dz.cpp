@@ -9,6 +9,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
+#include "resources/tutorial_service.h"
 #include "screens/feed/dz_video_ad.h"
 #include "screens/feed/feed_parts.h"
 #include "screens/feed/post_screen.h"
@@ -408,7 +409,7 @@ QCoro::Task<> InfiniteScrollListViewDZ::incrementImpressions(QString tutorialID,
     try {
         cloud::ValueMap change;
         change.insert(QStringLiteral("impressions"), cloud::FieldValue::increment(1));
-        co_await cloud::firestore()->collection(QStringLiteral("tutorials")).doc(tutorialID).update(change);
+        co_await TutorialService().course(tutorialID).update(change);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error incrementing impressions: ") + velnor::currentExceptionText());
         co_return;

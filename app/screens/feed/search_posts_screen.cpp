@@ -4,6 +4,7 @@
 #include "common/spawn.h"
 #include "cloud/app.h"
 #include "screens/feed/feed_parts.h"
+#include "services/post_search_service.h"
 #include "toolkit/lazy_list_view.h"
 #include "widgets/post_card_list.h"
 
@@ -123,12 +124,7 @@ void SearchPostsScreen::searchPosts(QString text, bool isInitial)
     }
     m_loading = true;
     redraw();
-    cloud::Query query = cloud::firestore()
-                             ->collection(QStringLiteral("posts"))
-                             .orderBy(QStringLiteral("description"))
-                             .startAt({cloud::Value(text)})
-                             .endAt({cloud::Value(QString(text + QChar(0xF8FF)))})
-                             .limit(m_pageSize);
+    cloud::Query query = post_search_service::postsStartingWith(text, m_pageSize);
     // The store keeps the last start bound: after the last document read.
     if (!isInitial && m_lastDocument)
         query = query.startAfter(*m_lastDocument);

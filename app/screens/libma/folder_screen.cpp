@@ -5,6 +5,7 @@
 #include "common/spawn.h"
 #include "screens/pdf/pdf_viewer_screen.h"
 #include "screens/tutorials/glyph_icon.h"
+#include "services/library_service.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -20,7 +21,6 @@
 
 namespace {
 
-const QString kCollection = QStringLiteral("libma");
 const QColor kFolderColour(0xB3, 0x9D, 0xDB); // light purple
 const QColor kFileColour(0xF4, 0x43, 0x36);   // red
 
@@ -109,8 +109,7 @@ FolderScreen::FolderScreen(QString parentFolderId, QWidget* parent)
     setFloatingActionButton(m_addButton);
 
     QPointer<FolderScreen> self(this);
-    const cloud::Query query = cloud::firestore()->collection(kCollection)
-                                   .where(QStringLiteral("parentFolderId"), QStringLiteral("=="), m_parentFolderId);
+    const cloud::Query query = library_service::itemsIn(m_parentFolderId);
     m_query = query.snapshots(
         this,
         [self](const cloud::QuerySnapshot& snapshot) {
@@ -197,7 +196,7 @@ void FolderScreen::showCreateDialog()
 QCoro::Task<> FolderScreen::createItem(QString type)
 {
     QPointer<FolderScreen> self(this);
-    const cloud::DocumentReference ref = cloud::firestore()->collection(kCollection).doc();
+    const cloud::DocumentReference ref = library_service::newItem();
     const bool folder = type == QLatin1String("folder");
     cloud::ValueMap item;
     item.insert(QStringLiteral("id"), ref.id());

@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "resources/notifications.h"
 #include "screens/notifications/notification_list_view.h"
 #include "toolkit/text_label.h"
 #include "toolkit/theme.h"
@@ -57,11 +58,7 @@ NotificationList::NotificationList(QString uid, QString countryCode, QString lan
 
 cloud::Query NotificationList::query() const
 {
-    return cloud::firestore()
-        ->collection(QStringLiteral("notifications"))
-        .where(QStringLiteral("targetUserUid"), QStringLiteral("=="), m_uid)
-        .orderBy(QStringLiteral("timestamp"), true)
-        .limit(kPageSize);
+    return notificationsFor(m_uid, kPageSize);
 }
 
 QCoro::Task<> NotificationList::_loadNotifications(QPointer<NotificationList> self)

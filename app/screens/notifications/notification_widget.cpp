@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "resources/notifications.h"
 #include "screens/profile/post_screen.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
@@ -44,7 +45,7 @@ QString translated(const QString& message, const QString& phrase, const QString&
 QCoro::Task<> markReadInStore(QString id)
 {
     try {
-        const cloud::DocumentReference ref = cloud::firestore()->doc(QStringLiteral("notifications/") + id);
+        const cloud::DocumentReference ref = notificationDocument(id);
         cloud::ValueMap change;
         change.insert(QStringLiteral("isRead"), true);
         co_await ref.update(change);

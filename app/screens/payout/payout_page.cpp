@@ -5,6 +5,8 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/wallet/wallet_widgets.h"
+#include "services/payout_service.h"
+#include "services/user_service.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
@@ -138,8 +140,7 @@ QWidget* PayoutPage::buildHistoryView()
 
     // The history follows the store: payouts recorded later appear at once.
     QPointer<PayoutPage> self(this);
-    const cloud::Query query = cloud::firestore()->collection(QStringLiteral("payouts"))
-                                   .where(QStringLiteral("userId"), QStringLiteral("=="), m_uid);
+    const cloud::Query query = payout_service::payoutsOf(m_uid);
     m_payouts = query.snapshots(
         this,
         [self](const cloud::QuerySnapshot& snapshot) {
@@ -234,7 +235,7 @@ QCoro::Task<> PayoutPage::checkUploadStatus()
     const QString uid = m_uid;
     cloud::ValueMap user;
     try {
-        const cloud::DocumentSnapshot snap = co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).get();
+        const cloud::DocumentSnapshot snap = co_await user_service::user(uid).get();
         user = snap.data();
     } catch (const std::exception&) {
         // The upload view stays.
@@ -273,12 +274,7 @@ QCoro::Task<> PayoutPage::uploadPhoto(QString kind, QString path)
     QString address;
     QString failure;
     try {
-        const cloud::StorageReference object = cloud::storage()->ref(QStringLiteral("payouts/%1/%2").arg(uid, kind));
-        co_await object.putFile(path);
-        address = co_await object.getDownloadURL();
-        cloud::ValueMap change;
-        change.insert(key, address);
-        co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).update(change);
+        address = co_await payout_service::uploadPhoto(uid, kind, key, path);
     } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }

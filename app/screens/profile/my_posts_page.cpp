@@ -5,6 +5,7 @@
 #include "cloud/core/error.h"
 #include "cloud/firestore/firestore.h"
 #include "common/log.h"
+#include "services/profile_service.h"
 #include "toolkit/progress_indicator.h"
 #include "utils/utils.h"
 #include "widgets/post_card_list.h"
@@ -35,10 +36,7 @@ MyPostsPage::MyPostsPage(QString uid, QString country, QWidget* parent)
     stack->addWidget(m_list);
     setBody(body);
 
-    const cloud::Query query = cloud::firestore()
-                                   ->collection(QStringLiteral("posts"))
-                                   .where(QStringLiteral("uid"), QStringLiteral("=="), m_uid)
-                                   .orderBy(QStringLiteral("datePublished"), true);
+    const cloud::Query query = profile_service::postsByNewestFirst(m_uid);
     // The listener ends with the page (its registration is a member, and the
     // page is the callbacks' context).
     m_listener = query.snapshots(

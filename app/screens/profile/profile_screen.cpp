@@ -11,6 +11,8 @@
 #include "screens/profile/my_posts_page.h"
 #include "screens/profile/saved_post_screen.h"
 #include "screens/settings/settings_screen.h"
+#include "services/profile_service.h"
+#include "services/user_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
@@ -124,14 +126,13 @@ QCoro::Task<> ProfileScreen::getData()
     const bool own = isOwnProfile();
     const QString uid = m_uid;
     try {
-        const cloud::DocumentSnapshot snap = co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).get();
+        const cloud::DocumentSnapshot snap = co_await user_service::user(uid).get();
         if (!self)
             co_return;
         if (snap.exists())
             m_userData = snap.data();
         if (own) {
-            const cloud::Query mine =
-                cloud::firestore()->collection(QStringLiteral("posts")).where(QStringLiteral("uid"), "==", me);
+            const cloud::Query mine = profile_service::postsBy(me);
             const qint64 count = co_await mine.count();
             if (!self)
                 co_return;
@@ -368,7 +369,7 @@ QCoro::Task<> ProfileScreen::selectImage()
             throw std::runtime_error("Exception: Image upload failed");
         cloud::ValueMap change;
         change.insert(QStringLiteral("photoUrl"), address);
-        co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).update(change);
+        co_await user_service::user(uid).update(change);
         // New comments and the feed's prompt carry the new picture from now on.
         currentPhotoUrl = address;
         velnor::logLine(QStringLiteral("Image uploaded successfully and Firestore updated: ") + address);

@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "common/log.h"
+#include "services/user_service.h"
 #include "common/spawn.h"
 #include "screens/settings/settings_widgets.h"
 #include "toolkit/navigator.h"
@@ -38,7 +39,7 @@ QCoro::Task<> EditUsernameScreen::_updateUsername()
     QPointer<EditUsernameScreen> self(this);
     cloud::ValueMap change;
     change.insert(QStringLiteral("username"), m_controller->text());
-    const cloud::DocumentReference ref = cloud::firestore()->collection(QStringLiteral("users")).doc(m_uid);
+    const cloud::DocumentReference ref = user_service::userInUsers(m_uid);
     QCoro::Task<> updating = ref.update(change);
     QString failure;
     try {

@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "common/spawn.h"
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
@@ -51,7 +52,7 @@ QString textOf(const cloud::ValueMap& map, const QString& key)
 CourseDetailsPage::CourseDetailsPage(course_purchase::Variant variant, std::shared_ptr<cloud::Firestore> store,
                                      QWidget* parent)
     : toolkit::Scaffold(parent)
-    , m_store(store ? std::move(store) : cloud::firestore())
+    , m_store(TutorialService(std::move(store)).store())
     , m_variant(variant)
 {
     setRightToLeft(true);

@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "screens/tutorials/teacher_pages.h"
@@ -70,10 +71,7 @@ QCoro::Task<> CourseStatisticsPage::load()
     const QString uid = m_uid;
     QList<QStringList> cards;
     try {
-        const cloud::QuerySnapshot snapshot = co_await cloud::firestore()
-                                                  ->collection(QStringLiteral("tutorials"))
-                                                  .where(QStringLiteral("creatorUid"), QStringLiteral("=="), uid)
-                                                  .get();
+        const cloud::QuerySnapshot snapshot = co_await TutorialService().coursesBy(uid).get();
         for (const cloud::DocumentSnapshot& doc : snapshot.docs()) {
             const cloud::ValueMap& d = doc.data();
             const cloud::Value* name = d.find(QStringLiteral("name"));

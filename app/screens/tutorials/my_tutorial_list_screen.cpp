@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "screens/tutorials/teacher_pages.h"
 #include "toolkit/navigator.h"
@@ -126,8 +127,7 @@ MyTutorialListScreen::MyTutorialListScreen(QString uid, QWidget* parent)
     setBody(m_stack);
 
     QPointer<MyTutorialListScreen> self(this);
-    const cloud::Query query = cloud::firestore()->collection(QStringLiteral("tutorials"))
-                                   .where(QStringLiteral("creatorUid"), QStringLiteral("=="), m_uid);
+    const cloud::Query query = TutorialService().coursesBy(m_uid);
     m_query = query.snapshots(
         this,
         [self](const cloud::QuerySnapshot& snapshot) {

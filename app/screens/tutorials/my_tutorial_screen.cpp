@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/auth/auth.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_catalogue.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
@@ -108,7 +109,7 @@ QList<LiveSessionItem> MyTutorialScreen::sortedSessions(QList<LiveSessionItem> s
 MyTutorialScreen::MyTutorialScreen(std::shared_ptr<cloud::Firestore> store, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_service(store)
-    , m_store(store ? store : cloud::firestore())
+    , m_store(TutorialService(store).store())
 {
     setObjectName(QStringLiteral("MyTutorialScreen"));
     setRightToLeft(true);

@@ -4,6 +4,7 @@
 #include "cloud/auth/auth.h"
 #include "cloud/core/text_format.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "common/spawn.h"
 #include "resources/course_rating.h"
 #include "toolkit/progress_indicator.h"
@@ -27,7 +28,7 @@ QString signedInUid()
 RatingBlock::RatingBlock(Tutorial tutorial, std::shared_ptr<cloud::Firestore> store, QWidget* parent)
     : QWidget(parent)
     , m_tutorial(std::move(tutorial))
-    , m_store(store ? std::move(store) : cloud::firestore())
+    , m_store(TutorialService(std::move(store)).store())
 {
     setObjectName(QStringLiteral("RatingBlock"));
     auto* column = new QVBoxLayout(this);

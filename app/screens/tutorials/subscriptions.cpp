@@ -2,6 +2,7 @@
 
 #include "cloud/app.h"
 #include "common/log.h"
+#include "resources/tutorial_service.h"
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "toolkit/theme.h"
@@ -106,10 +107,7 @@ QCoro::Task<> Subscriptions::fetchTutorials()
     const QString uid = user ? user->uid : QString();
     QList<Course> courses;
     try {
-        const cloud::QuerySnapshot snapshot = co_await cloud::firestore()
-                                                  ->collection(QStringLiteral("tutorials"))
-                                                  .where(QStringLiteral("creatorUid"), QStringLiteral("=="), uid)
-                                                  .get();
+        const cloud::QuerySnapshot snapshot = co_await TutorialService().coursesBy(uid).get();
         for (const cloud::DocumentSnapshot& doc : snapshot.docs())
             courses.append({doc.id(), textOf(doc.data(), QStringLiteral("name"))});
     } catch (const std::exception& e) {
@@ -182,8 +180,8 @@ QCoro::Task<> Subscriptions::fetchSubscribers(QString id, QString name)
     QList<Subscriber> subscribers;
     bool exists = false;
     try {
-        auto store = cloud::firestore();
-        const cloud::DocumentSnapshot course = co_await store->collection(QStringLiteral("tutorials")).doc(id).get();
+        const TutorialService store;
+        const cloud::DocumentSnapshot course = co_await store.course(id).get();
         exists = course.exists();
         const cloud::Value* members = course.field(QStringLiteral("members"));
         if (exists && members && members->isList()) {
@@ -196,7 +194,7 @@ QCoro::Task<> Subscriptions::fetchSubscribers(QString id, QString name)
                 if (!uid || !uid->isText() || uid->asText().isEmpty() || !joined || !joined->isTimestamp())
                     continue;
                 const cloud::DocumentSnapshot user =
-                    co_await store->collection(QStringLiteral("users")).doc(uid->asText()).get();
+                    co_await store.user(uid->asText()).get();
                 if (!user.exists())
                     continue; // a member whose account is gone is left out
                 subscribers.append({textOf(user.data(), QStringLiteral("username")), joined->asTimestamp()});

@@ -64,7 +64,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
                                                                  QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_tutorial(std::move(tutorial))
-    , m_store(store ? std::move(store) : cloud::firestore())
+    , m_store(TutorialService(std::move(store)).store())
 {
     setObjectName(QStringLiteral("TutorialDashboardStudentsScreen"));
     setRightToLeft(true);

@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "cloud/core/text_format.h"
 #include "common/log.h"
+#include "services/user_service.h"
 #include "common/spawn.h"
 #include "screens/payout/payout_page.h"
 #include "screens/tutorials/course_statistics_page.h"
@@ -187,7 +188,7 @@ QCoro::Task<> TutorialTeacherScreen::fetchProfit()
     std::optional<cloud::DocumentSnapshot> user;
     QString failure;
     try {
-        user = co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).get();
+        user = co_await user_service::userInUsers(uid).get();
     } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
@@ -207,7 +208,7 @@ void TutorialTeacherScreen::followProfit()
         return;
     m_followingProfit = true;
     try {
-        m_profitListener = cloud::firestore()->collection(QStringLiteral("users")).doc(m_uid).snapshots(
+        m_profitListener = user_service::userInUsers(m_uid).snapshots(
             this, [this](const cloud::DocumentSnapshot& user) { showProfit(user); },
             [this](const cloud::Error& error) {
                 m_followingProfit = false;   // the listener has stopped
