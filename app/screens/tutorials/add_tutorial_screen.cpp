@@ -585,7 +585,7 @@ QCoro::Task<> AddTutorialScreen::getTutorialSettings()
         velnor::logLine(QStringLiteral("Document does not exist"));
     else if (read)
         m_fees = course_form::readFeePercentages(snapshot.data(), m_fees);
-    m_settingsRead = true;
+    m_settingsRead = m_settingsRead || read;
     refreshFees();
 }
 
@@ -711,6 +711,19 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
     QPointer<AddTutorialScreen> self(this);
     if (m_busy)
         co_return;
+    if (!m_settingsRead) {
+        // The shares are computed with the stored fees only: the submission
+        // waits for them, and a failed read stops it before anything is sent.
+        setBusy(true);
+        co_await getTutorialSettings();
+        if (!self)
+            co_return;
+        setBusy(false);
+        if (!m_settingsRead) {
+            showSnackBar(this, QStringLiteral("تعذر حفظ الدورة: تعذر قراءة نسب الرسوم، حاول مرة اخرى"));
+            co_return;
+        }
+    }
     course_form::Draft checked = draft();
     checked.fieldsValid = validateFields();
     const QString failed = course_form::firstFailedCheck(checked);

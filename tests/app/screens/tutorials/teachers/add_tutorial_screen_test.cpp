@@ -222,6 +222,39 @@ TEST_F(CourseForm, FeeLinesShowTheStoredPercentages)
     EXPECT_TRUE(log.contains("Document does not exist"));
 }
 
+// A course is priced with the stored fees only: a failed read of the fees
+// stops the submission before any upload, and the next press reads them again.
+TEST_F(CourseForm, SubmittingWaitsForTheStoredFees)
+{
+    project.load("{\"documents\": {\"settings/tutorial\": {\"normalfees\": 5.0, \"priorityfees\": 35.0,"
+                 " \"superiorfees\": 70.0, \"budget\": 0, \"profit\": 0}}}");
+    signIn("prof@example.com");
+    std::optional<teacherstest::ScopedFailingStore> failing(std::in_place);
+    failing->store->failReads = true;
+    velnor::LogCapture log;
+    currentUsername = "Prof Amine";
+    auto* form = new AddTutorialScreen;
+    nav->push(form);
+    ASSERT_TRUE(WaitFor([&] { return log.contains("Error getting document: "); }));
+    EXPECT_FALSE(form->hasReadSettings());
+    form->planBox()->setCurrentText("نظام الاولوية");
+    fillValid(form, "1000");
+    submit(form);
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"تعذر حفظ الدورة: تعذر قراءة نسب الرسوم، حاول مرة اخرى"});
+    EXPECT_EQ(nav->top(), form);
+    failing.reset();
+    EXPECT_EQ(uploadedFiles(project.dir()), QStringList());
+    EXPECT_EQ(courses().size(), 0);
+
+    submit(form);
+    ASSERT_TRUE(qobject_cast<SuccessScreen*>(nav->top()));
+    ASSERT_EQ(courses().size(), 1);
+    const cloud::ValueMap data = courses().docs().first().data();
+    EXPECT_DOUBLE_EQ(data.value("pourecentage").asDouble(), 35);
+    EXPECT_DOUBLE_EQ(data.value("platformShare").asDouble(), 350);
+    EXPECT_DOUBLE_EQ(data.value("teacherShare").asDouble(), 650);
+}
+
 TEST_F(CourseForm, EntriesFollowTheTeachersChoices)
 {
     signIn("prof@example.com");
