@@ -5,11 +5,13 @@
 
 #include "app_fixture.h"
 #include "http_test_server.h"
+#include "screenshot_fixture.h"
 #include "wait_for.h"
 
 #include "cloud/app.h"
 #include "cloud/storage/local/local_storage.h"
 #include "common/log.h"
+#include "resources/local_files.h"
 #include "screens/tutorials/add_tutorial_screen.h"
 #include "screens/tutorials/add_tutorial_screen_temp.h"
 #include "screens/tutorials/course_upload_progress_dialog.h"
@@ -128,11 +130,13 @@ public:
         EXPECT_TRUE(WaitFor([form] { return form->hasReadSettings(); }));
         return form;
     }
+    // Picks `path` as the cover and waits for its new copy.
     void chooseCover(AddTutorialScreen* form, const QString& path)
     {
+        const QString before = form->coverCopyPath();
         images.next = path;
         QTest::mouseClick(form->coverButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([form] { return !form->coverCopyPath().isEmpty(); }));
+        ASSERT_TRUE(WaitFor([form, before] { return !form->coverCopyPath().isEmpty() && form->coverCopyPath() != before; }));
     }
     void chooseVideo(AddTutorialScreen* form, int index, const QString& path)
     {
@@ -277,7 +281,20 @@ TEST_F(CourseForm, EntriesFollowTheTeachersChoices)
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_NE(QFileInfo(second).fileName(), "selected_image.png");
     EXPECT_EQ(QFile(second).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(second).absolutePath(), QDir(local_files::privateTempFolder()).absolutePath());
     EXPECT_TRUE(form->hasCoverPreview());
+    // A picture over the cap is refused by name; the cover chosen before stays.
+    {
+        QFile big(scratch.filePath("huge.png"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(local_files::kMaxPictureBytes + 1));
+    }
+    toolkit::clearSnackBarHistory();
+    images.next = scratch.filePath("huge.png");
+    QTest::mouseClick(form->coverButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !toolkit::snackBarHistory().isEmpty(); }));
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{local_files::tooLargePictureText("huge.png")});
+    EXPECT_EQ(form->coverCopyPath(), second);
+    EXPECT_TRUE(QFile::exists(second));
 
     // Videos and PDFs are asked for one at a time, each of its kind.
     chooseVideo(form, 0, writeFile("v/intro.mp4", "x"));
