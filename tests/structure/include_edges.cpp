@@ -38,6 +38,19 @@ bool namesWidgets(const QString& include, bool angled, const QSet<QString>& widg
     return angled && !include.contains(QLatin1Char('/')) && widgetHeaders.contains(include);
 }
 
+bool namesScreenOrWidget(const QString& include)
+{
+    for (const char* folder : {"screens/", "widgets/", "app/screens/", "app/widgets/"})
+        if (include.startsWith(QLatin1String(folder)))
+            return true;
+    return false;
+}
+
+bool isService(const QString& file)
+{
+    return file.startsWith(QLatin1String("app/services/")) || file.startsWith(QLatin1String("app/resources/"));
+}
+
 // The rule that the edge from file to include breaks, or an empty text.
 QString brokenRule(const QString& file, const QString& include, bool angled, const QSet<QString>& widgetHeaders)
 {
@@ -54,7 +67,24 @@ QString brokenRule(const QString& file, const QString& include, bool angled, con
         return QStringLiteral("app/utils -> app/screens");
     if (file.startsWith(QLatin1String("app/")) && !angled && namesLocalBackEnd(include))
         return QStringLiteral("app -> cloud local back end");
+    if (isService(file) && (namesWidgets(include, angled, widgetHeaders) || (!angled && namesScreenOrWidget(include))))
+        return QStringLiteral("services -> widgets");
+    if (file.startsWith(QLatin1String("app/widgets/")) && !angled
+        && (include.startsWith(QLatin1String("screens/")) || include.startsWith(QLatin1String("app/screens/"))))
+        return QStringLiteral("app/widgets -> app/screens");
     return {};
+}
+
+// The call on a code line of file that reaches the store where the layering
+// forbids it, or an empty text.
+QString storeCall(const QString& file, const QString& line)
+{
+    static const QRegularExpression call(QStringLiteral("\\bcloud::(firestore|storage)\\s*\\(\\s*\\)"));
+    if (!file.startsWith(QLatin1String("app/screens/")))
+        return {};
+    const QString code = line.section(QStringLiteral("//"), 0, 0);
+    const QRegularExpressionMatch m = call.match(code);
+    return m.hasMatch() ? m.captured(0) : QString();
 }
 
 } // namespace
@@ -82,8 +112,12 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
                 const QString line = in.readLine();
                 ++number;
                 const QRegularExpressionMatch m = includeLine.match(line);
-                if (!m.hasMatch())
+                if (!m.hasMatch()) {
+                    const QString call = storeCall(file, line);
+                    if (!call.isEmpty())
+                        edges.append({file, number, call, QStringLiteral("app/screens -> store")});
                     continue;
+                }
                 const bool angled = m.captured(1) == QLatin1String("<");
                 const QString include = m.captured(2).trimmed();
                 const QString rule = brokenRule(file, include, angled, widgetHeaders);
@@ -93,6 +127,66 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
         }
     }
     return edges;
+}
+
+const QList<AllowedEdge>& allowedForNow()
+{
+    static const QList<AllowedEdge> allowed = {
+        // Cards that still push their pages themselves instead of asking routes.h.
+        {"app/widgets/post_card.cpp", "app/widgets -> app/screens"},
+        {"app/widgets/post_text.cpp", "app/widgets -> app/screens"},
+        {"app/widgets/tutorial_photo_widget.cpp", "app/widgets -> app/screens"},
+        // Pages whose store reads and writes have not yet moved into their
+        // feature's service.
+        {"app/screens/ads/campaign_screen.cpp", "app/screens -> store"},
+        {"app/screens/challenges/leaderboard_page.cpp", "app/screens -> store"},
+        {"app/screens/challenges/question_page.cpp", "app/screens -> store"},
+        {"app/screens/challenges/result_page.cpp", "app/screens -> store"},
+        {"app/screens/challenges/subject_choice_page.cpp", "app/screens -> store"},
+        {"app/screens/challenges/waiting_page.cpp", "app/screens -> store"},
+        {"app/screens/feed/edition_post_screen.cpp", "app/screens -> store"},
+        {"app/screens/feed/infinite_scroll_list_view.cpp", "app/screens -> store"},
+        {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
+        {"app/screens/feed/search_posts_screen.cpp", "app/screens -> store"},
+        {"app/screens/libma/folder_screen.cpp", "app/screens -> store"},
+        {"app/screens/notifications/notification_list.cpp", "app/screens -> store"},
+        {"app/screens/notifications/notification_widget.cpp", "app/screens -> store"},
+        {"app/screens/payout/payout_page.cpp", "app/screens -> store"},
+        {"app/screens/profile/my_posts_page.cpp", "app/screens -> store"},
+        {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
+        {"app/screens/profile/profile_screen.cpp", "app/screens -> store"},
+        {"app/screens/select_wilaya_screen.cpp", "app/screens -> store"},
+        {"app/screens/settings/edit_username_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/course_details_page.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/course_statistics_page.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/my_tutorial_list_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/my_tutorial_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/rating_block.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/subscriptions.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/tutorial_dashboard_students_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/tutorial_teacher_screen.cpp", "app/screens -> store"},
+        // Pages under rework at the moment (rooms, wallet, the course editor and
+        // detail, the catalogue, the comment and post pages): their store calls
+        // move into services once that work has landed.
+        {"app/screens/comments/comment_screen.cpp", "app/screens -> store"},
+        {"app/screens/feed/post_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/create_room_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/join_requests_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/members_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/room_pager.cpp", "app/screens -> store"},
+        {"app/screens/rooms/search_screen.cpp", "app/screens -> store"},
+        {"app/screens/rooms/study_room_card.cpp", "app/screens -> store"},
+        {"app/screens/rooms/study_room_service.cpp", "app/screens -> store"},
+        {"app/screens/rooms/study_rooms_list.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/add_tutorial_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/tutorial_detail_screen.cpp", "app/screens -> store"},
+        {"app/screens/tutorials/tutorial_price.cpp", "app/screens -> store"},
+        {"app/screens/wallet/recharge.cpp", "app/screens -> store"},
+        {"app/screens/wallet/wallet_screen.cpp", "app/screens -> store"},
+    };
+    return allowed;
 }
 
 QSet<QString> qtWidgetHeaders()

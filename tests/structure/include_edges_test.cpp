@@ -25,7 +25,23 @@ TEST(IncludeEdges, SourceTreeKeepsItsLayers)
     const QSet<QString> widgets = qtWidgetHeaders();
     ASSERT_TRUE(widgets.contains(QStringLiteral("QWidget"))) << "Qt Widgets headers not found";
     const QList<IncludeEdge> edges = forbiddenIncludeEdges(velnor::test::besideProgram(VELNOR_SOURCE_DIR), widgets);
-    EXPECT_TRUE(edges.isEmpty()) << describe(edges).toStdString();
+    QList<IncludeEdge> unexpected;
+    QSet<QString> used;
+    for (const IncludeEdge& e : edges) {
+        bool allowed = false;
+        for (const AllowedEdge& a : allowedForNow())
+            if (e.file == QLatin1String(a.file) && e.rule == QLatin1String(a.rule)) {
+                allowed = true;
+                used.insert(e.file + QLatin1Char('|') + e.rule);
+            }
+        if (!allowed)
+            unexpected.append(e);
+    }
+    EXPECT_TRUE(unexpected.isEmpty()) << describe(unexpected).toStdString();
+    // An allowance whose file keeps the rule now is taken out of the list.
+    for (const AllowedEdge& a : allowedForNow())
+        EXPECT_TRUE(used.contains(QString::fromLatin1(a.file) + QLatin1Char('|') + QString::fromLatin1(a.rule)))
+            << a.file << " no longer breaks \"" << a.rule << "\": take it out of allowedForNow()";
 }
 
 // Each file of a small tree holds one include; the scan must name exactly the
@@ -56,6 +72,23 @@ TEST(IncludeEdges, EachForbiddenEdgeIsFound)
         {"app/screens/d.cpp", "#include \"screens/feed/feed_screen.h\"", ""},
         {"app/widgets/e.h", "// #include would be \"screens/x.h\"", ""},
         {"host/a.cpp", "#include \"screens/login_screen.h\"", ""},
+        {"app/services/a.cpp", "#include <QLabel>", "services -> widgets"},
+        {"app/services/b.h", "#include <QtWidgets/QWidget>", "services -> widgets"},
+        {"app/services/c.cpp", "#include \"widgets/post_card.h\"", "services -> widgets"},
+        {"app/services/d.cpp", "#include \"screens/comments/comment_screen.h\"", "services -> widgets"},
+        {"app/resources/e.cpp", "#include \"app/widgets/like_button.h\"", "services -> widgets"},
+        {"app/services/f.cpp", "#include <QNetworkReply>", ""},
+        {"app/services/g.cpp", "#include \"services/comment_service.h\"", ""},
+        {"app/widgets/h.cpp", "#include \"screens/profile/profile_screen.h\"", "app/widgets -> app/screens"},
+        {"app/widgets/i.h", "#include \"app/screens/x.h\"", "app/widgets -> app/screens"},
+        {"app/widgets/j.cpp", "#include \"routes.h\"", ""},
+        {"app/widgets/k.cpp", "#include \"widgets/post_text.h\"", ""},
+        {"app/screens/l.cpp", "    const auto q = cloud::firestore()->collection(\"posts\");", "app/screens -> store"},
+        {"app/screens/m/n.cpp", "co_await cloud::storage ( )->ref(path).remove();", "app/screens -> store"},
+        {"app/screens/o.cpp", "    // CommentService service(cloud::firestore(), id);", ""},
+        {"app/screens/p.cpp", "    CommentService m_service{firestore()};", ""},
+        {"app/services/q.cpp", "    const auto q = cloud::firestore()->collection(\"posts\");", ""},
+        {"app/widgets/r.cpp", "    const auto user = cloud::auth()->currentUser();", ""},
     };
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
