@@ -91,6 +91,8 @@ CommentScreen::CommentScreen(QString postId, QString countryCode, QWidget* paren
     , m_service(cloud::firestore(), m_postId)
 {
     setObjectName(QStringLiteral("CommentScreen"));
+    // Arabic threads read right to left: avatar, like and reply on the right.
+    setRightToLeft(m_countryCode == QLatin1String("DZ") || m_countryCode == QLatin1String("MA"));
     setTitle(m_texts.title);
 
     auto* body = new QWidget;
