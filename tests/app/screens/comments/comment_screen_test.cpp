@@ -8,6 +8,7 @@
 #include "screens/pdf/pdf_viewer_screen2.h"
 #include "screens/rooms/chat_image_viewer.h"
 #include "toolkit/network_image.h"
+#include "ink_span.h"
 #include "screenshot_fixture.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
@@ -287,6 +288,17 @@ TEST_F(CommentScreenTest, ArabicTilesStartOnTheRight)
         for (QWidget* w : {avatar, like, reply})
             EXPECT_EQ(x(w) > middle, c.rightToLeft) << w->objectName().toStdString();
         EXPECT_EQ(x(avatar) > x(name), c.rightToLeft);
+        for (QWidget* text : {name, t->findChild<QWidget*>("commentText")}) {
+            // Drawn by itself on the opposite of its text colour, so that its ink shows.
+            const QColor pen = text->palette().color(QPalette::WindowText);
+            const QColor ground(255 - pen.red(), 255 - pen.green(), 255 - pen.blue());
+            QImage drawn(text->size(), QImage::Format_ARGB32);
+            drawn.fill(ground);
+            text->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const auto ink = testing_support::inkColumns(drawn, text->rect(), ground);
+            ASSERT_TRUE(ink.has_value());
+            EXPECT_EQ(ink->second > text->width() * 3 / 4, c.rightToLeft) << text->objectName().toStdString() << " beside the avatar";
+        }
         testing_support::expectShows(screen, {QStringLiteral("Sara")}, c.edition);
         testing_support::writeShot(window.get(), QStringLiteral("09_comments_%1").arg(c.edition));
         nav->pop();
