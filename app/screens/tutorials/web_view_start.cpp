@@ -3,6 +3,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "toolkit/dialogs.h"
+#include "utils/on_demand.h"
 
 #include <QTimer>
 
@@ -11,6 +12,14 @@ namespace web_view_start {
 QCoro::Task<std::optional<WebViewError>> initializeAndLoad(QPointer<VideoWebView> view, QString address)
 {
     try {
+        // The web engine is loaded by the first web view: the page shows its
+        // progress indicator first (the view itself stays hidden until ready).
+        if (view) {
+            QWidget* page = view->parentWidget() ? view->parentWidget() : view.data();
+            co_await on_demand::untilDrawn(QPointer<QWidget>(page), QStringLiteral("velnor_web_engine"));
+        }
+        if (!view)
+            co_return std::nullopt;
         co_await view->initialize();
         if (!view)
             co_return std::nullopt;
