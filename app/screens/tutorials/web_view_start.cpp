@@ -5,6 +5,8 @@
 #include "toolkit/dialogs.h"
 #include "utils/on_demand.h"
 
+#include <nimbel/services.h>
+
 #include <QTimer>
 
 namespace web_view_start {
@@ -14,7 +16,9 @@ QCoro::Task<std::optional<WebViewError>> initializeAndLoad(QPointer<VideoWebView
     try {
         // The web engine is loaded by the first web view: the page shows its
         // progress indicator first (the view itself stays hidden until ready).
-        if (view) {
+        // Without the web view service there is nothing to load and the page
+        // fails at once.
+        if (view && nimbel::ServiceRegistry::instance().find(QStringLiteral("web_view"))) {
             QWidget* page = view->parentWidget() ? view->parentWidget() : view.data();
             co_await on_demand::untilDrawn(QPointer<QWidget>(page), QStringLiteral("velnor_web_engine"));
         }

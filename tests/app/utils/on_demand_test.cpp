@@ -154,6 +154,12 @@ TEST_F(OnDemand, TheLoginPageLoadsNoneAndEachPageLoadsItsOwn)
 
 TEST_F(OnDemand, AModuleThatCannotBeLoadedGivesThePageItsFailureText)
 {
+    // A module stays loaded for the life of the process: this case needs a
+    // process in which no earlier case loaded one (ctest runs each alone).
+    for (const Heavy& h : {kWebView, kVideo, kPdf, kCharts}) {
+        if (mapped(h.module))
+            GTEST_SKIP() << h.what << " was loaded by an earlier case in this process";
+    }
     QTemporaryDir empty;
     ASSERT_TRUE(empty.isValid());
     nimbel::Modules::setDirectory(empty.path());
