@@ -7,7 +7,6 @@
 #include "common/spawn.h"
 #include "my_app.h"
 #include "providers/theme_provider.h"
-#include "resources/ad_manager.h"
 #include "providers/user_provider.h"
 #include "screens/startup_failure_page.h"
 #include "toolkit/fonts.h"
@@ -37,15 +36,6 @@ QCoro::Task<> initializeMobileAds()
 {
     throw cloud::Error(QStringLiteral("ads/unavailable"), QStringLiteral("Mobile ads are not available on this platform."));
     co_return;
-}
-
-// Ids of a list of course documents, as start-up writes them to the log.
-QString describeCourses(const QList<cloud::ValueMap>& courses)
-{
-    QStringList ids;
-    for (const cloud::ValueMap& course : courses)
-        ids.append(course.value(QStringLiteral("tutorialID")).toString());
-    return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 // Step 1: the navigator that fills the engine's view, showing a progress
@@ -177,44 +167,10 @@ QCoro::Task<> main(QWidget* rootWidget)
         velnor::logLine(QStringLiteral("error initiliase notifications ") + velnor::currentExceptionText());
     }
 
-    // 6-7. The signed-in user and the promoted courses (each logs its own failures).
+    // 6-10. The signed-in user's values, then the promoted courses and the
+    // advertising (each logs its own failures).
     co_await fetchUserDATA();
-    try {
-        co_await fetchTutorialsSeparately();
-    } catch (const std::exception&) {
-        velnor::logLine(QStringLiteral("Error fetching courses: ") + velnor::currentExceptionText());
-    }
-    velnor::logLine(describeCourses(globalTutorials));
-
-    // 8-10. Advertising belongs to a signed-in account: with nobody signed in
-    // one line says so and the three steps are skipped.
-    if (!cloud::auth()->currentUser()) {
-        velnor::logLine(QStringLiteral("Advertising not started: nobody is signed in."));
-    } else {
-        // 8. The advertising manager's first queue, not awaited: reading the
-        //    manager creates it for the signed-in account.
-        try {
-            const std::shared_ptr<AdManager> manager = adManager();
-            velnor::spawn(manager->initialize());
-        } catch (const std::exception&) {
-            velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
-        }
-        // 9. The queue again when step 8 has not filled it yet (the two may overlap).
-        try {
-            const std::shared_ptr<AdManager> manager = adManager();
-            co_await manager->loadNextAd();
-        } catch (const std::exception&) {
-            velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
-        }
-        // 10. The video campaigns of the feed.
-        try {
-            const std::shared_ptr<AdManager> manager = adManager();
-            co_await manager->preloadAdsVideos();
-            velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
-        } catch (const std::exception&) {
-            velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
-        }
-    }
+    co_await prepareAccountSession();
     if (!root || !nav)
         co_return;
 

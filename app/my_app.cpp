@@ -55,6 +55,11 @@ void MyApp::followSignInState()
         setHome(makeCentredText(m_failure), Home::Error);
         return;
     }
+    // A sign-in on the login page prepares the account and then replaces every
+    // route with the shell itself; a shell built here meanwhile would come
+    // before the preparation.
+    if (auto* login = qobject_cast<LoginScreen*>(m_home.data()); login && login->isLoading() && m_auth->currentUser())
+        return;
     if (m_auth->currentUser())
         setHome(new ResponsiveLayout(), Home::SignedIn);
     else

@@ -1,16 +1,27 @@
 # velnor_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [LABELS <labels...>]
-#                 [ARGS <arguments...>])
+#                 [ARGS <arguments...>] [ON_DEMAND])
 # ARGS go to every run of the test program (Qt takes its own, e.g. -platform <name>).
 # Builds a GoogleTest executable and registers its cases with ctest. Tests run on
 # the offscreen platform with a private settings file and temporary folders, so
 # they never touch the user's own data.
 function(velnor_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "ON_DEMAND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
-  # The screen tests (those linking the application) share one compiled header,
-  # made with their definitions (see tests/support).
-  if(TARGET velnor_test_pch AND ("app_core" IN_LIST T_LIBS OR "velnor_app_testing" IN_LIST T_LIBS))
+  # The screen tests (those linking the application) look into the Qt modules
+  # that the application loads on demand (PDF, charts, video), so they link
+  # them; ON_DEMAND leaves them out, for a test of what the application loads
+  # by itself.
+  set(app_test OFF)
+  if("app_core" IN_LIST T_LIBS OR "velnor_app_testing" IN_LIST T_LIBS)
+    set(app_test ON)
+  endif()
+  if(app_test AND NOT T_ON_DEMAND)
+    target_link_libraries(${T_NAME} PRIVATE velnor_on_demand_qt)
+  endif()
+  # The screen tests share one compiled header, made with their definitions
+  # (see tests/support).
+  if(TARGET velnor_test_pch AND app_test)
     target_precompile_headers(${T_NAME} REUSE_FROM velnor_test_pch)
     velnor_pch_launcher(${T_NAME})
   endif()

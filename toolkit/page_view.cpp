@@ -129,7 +129,7 @@ static bool insideScrollArea(const QWidget* w)
 void PageView::wheelEvent(QWheelEvent* event)
 {
     const QPoint d = event->angleDelta();
-    if (std::abs(d.y()) >= std::abs(d.x()) && insideScrollArea(this)) {
+    if (std::abs(d.y()) >= std::abs(d.x()) && (!m_verticalWheel || insideScrollArea(this))) {
         event->ignore();
         return;
     }

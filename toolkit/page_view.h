@@ -50,6 +50,11 @@ public:
     // drags itself, such as a zoomed picture.
     void setSwipeEnabled(bool on) { m_swipeEnabled = on; }
     bool swipeEnabled() const { return m_swipeEnabled; }
+    // Whether the vertical wheel turns pages (on by default). Off for pages
+    // that are screens of their own, such as the shell's tabs: the wheel then
+    // scrolls what is under the pointer, or does nothing, and only the
+    // horizontal wheel turns pages.
+    void setVerticalWheelTurnsPages(bool on) { m_verticalWheel = on; }
 
 Q_SIGNALS:
     void currentChanged(int index);
@@ -80,6 +85,7 @@ private:
     QVariantAnimation* m_animation = nullptr;
     int m_wheelRemainder = 0;
     bool m_swipeEnabled = true;
+    bool m_verticalWheel = true;
 
     // Drag state.
     HorizontalDrag m_drag{this};

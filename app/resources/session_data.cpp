@@ -4,6 +4,7 @@
 #include "cloud/core/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "resources/ad_manager.h"
 #include "utils/global_variables.h"
 
 #include <optional>
@@ -215,5 +216,57 @@ QCoro::Task<> fetchTutorialsSeparately()
         velnor::logLine(describe(globalTutorialsS));
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching tutorials: ") + velnor::currentExceptionText());
+    }
+}
+
+namespace {
+
+// Ids of a list of course documents, as the log shows them.
+QString describeCourses(const QList<cloud::ValueMap>& courses)
+{
+    QStringList ids;
+    for (const cloud::ValueMap& course : courses)
+        ids.append(course.value(QStringLiteral("tutorialID")).toString());
+    return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+QCoro::Task<> prepareAccountSession()
+{
+    try {
+        co_await fetchTutorialsSeparately();
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error fetching courses: ") + velnor::currentExceptionText());
+    }
+    velnor::logLine(describeCourses(globalTutorials));
+
+    // Advertising belongs to a signed-in account.
+    if (!cloud::auth()->currentUser()) {
+        velnor::logLine(QStringLiteral("Advertising not started: nobody is signed in."));
+        co_return;
+    }
+    // The manager's first queue, not awaited: reading the manager creates it
+    // for the signed-in account.
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        velnor::spawn(manager->initialize());
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
+    }
+    // The queue again when the first has not filled it yet (the two may overlap).
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        co_await manager->loadNextAd();
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
+    }
+    // The video campaigns of the feed.
+    try {
+        const std::shared_ptr<AdManager> manager = adManager();
+        co_await manager->preloadAdsVideos();
+        velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
     }
 }

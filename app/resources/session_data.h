@@ -23,3 +23,12 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine);
 
 // Fills the promoted-course lists; never fails towards its caller.
 QCoro::Task<> fetchTutorialsSeparately();
+
+// What start-up prepares for a signed-in account after its session values:
+// the promoted-course lists, then the advertising manager's first queue and the
+// feed's video campaigns (the manager's queue again when the first has not
+// filled it). A sign-in and a sign-up run it before the shell is built, so the
+// account's first shell has what a restart would give it. Never fails towards
+// its caller: each step logs its own failure; with nobody signed in one line
+// says so and the advertising steps are skipped.
+QCoro::Task<> prepareAccountSession();

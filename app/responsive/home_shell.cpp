@@ -180,6 +180,9 @@ toolkit::PageView* HomeShell::makePageView(const PageList& pages, QWidget* paren
     clearPageView();
     auto* view = new toolkit::PageView(parent);
     view->setObjectName(QStringLiteral("shellPageView"));
+    // The tabs are pages of their own: the wheel scrolls what is under the
+    // pointer and never turns the tab.
+    view->setVerticalWheelTurnsPages(false);
     for (const PageEntry& entry : pages)
         view->addPage(new LazyPage(entry));
     connect(view, &toolkit::PageView::currentChanged, this, &HomeShell::onPageChanged);

@@ -199,11 +199,20 @@ QCoro::Task<> LoginScreen::loginUser()
         showSnackBar(this, failureText(answer.failure(), this));
         co_return;
     }
+    // What start-up prepares for a signed-in account, before the shell is
+    // built: the user's values, the promoted courses and the advertising.
+    try {
+        co_await fetchUserDATA();
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
+    }
+    co_await prepareAccountSession();
+    if (!self)
+        co_return;
     if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
         nav->pushAndRemoveUntil(new ResponsiveLayout(), {});
     // The page has left the navigator and is deleted on a later turn of the loop.
     setLoading(false);
-    velnor::spawn(fetchUserDATA());
 }
 
 QCoro::Task<> LoginScreen::fetchUserDATA()

@@ -24,8 +24,9 @@ public:
     bool isLoading() const { return m_isLoading; }
 
     // Signs in with the e-mail (surrounding white space removed) and the
-    // password as typed. On success every route is replaced by the signed-in
-    // shell and the user's document is loaded without waiting; otherwise the
+    // password as typed. On success the user's document is loaded and the
+    // account prepared as start-up prepares it (prepareAccountSession), then
+    // every route is replaced by the signed-in shell; otherwise the
     // answer is shown in a snack bar and both fields keep their text. A tap
     // while a sign-in runs is ignored.
     QCoro::Task<> loginUser();

@@ -76,6 +76,9 @@ void clearSessionValues()
     currentYear = 0;
     followers1.clear();
     following1.clear();
+    // The promoted courses and the advertising were prepared for this account.
+    globalTutorialsP.clear();
+    globalTutorialsS.clear();
     cachedAds.clear();
     resetAdManager();
 }

@@ -18,12 +18,10 @@
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFileInfo>
-#include <QMediaPlayer>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QStackedLayout>
 #include <QUrl>
-#include <QVideoWidget>
 
 #include <algorithm>
 
@@ -222,32 +220,40 @@ void VideoAdScreen::startPlayer()
     }
     auto* service = nimbel::ServiceRegistry::instance().find<VideoPlayerService>(
         QString::fromLatin1(VideoPlayerService::kServiceName));
-    m_player = service ? service->createPlayer(this) : new VideoPlayer(this);
-    m_video = new QVideoWidget;
+    QString error;
+    m_player = service ? service->createPlayer(this) : VideoPlayer::create(this, &error);
+    if (!m_player) {
+        velnor::logLine(QStringLiteral("Windows video player initialization error: the video player cannot be loaded ")
+                        + error);
+        goToNextScreen();
+        return;
+    }
+    m_video = m_player->createView();
     m_video->setObjectName(QStringLiteral("videoAdVideo"));
     m_stage->addWidget(m_video);
     m_stage->setCurrentWidget(m_video);
     m_waiting->raise();
     m_close->raise();
     m_details->raise();
-    m_player->setOutput(m_video);
 
-    QMediaPlayer* media = m_player->mediaPlayer();
-    connect(media, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& message) {
+    connect(m_player, &VideoPlayer::errorOccurred, this, [this](const QString& message) {
         if (m_playing || m_left)
             return;
         velnor::logLine(QStringLiteral("Windows video player initialization error: ") + message);
         goToNextScreen();
     });
-    connect(media, &QMediaPlayer::positionChanged, this, [this](qint64 position) {
+    connect(m_player, &VideoPlayer::positionChanged, this, [this](qint64 position) {
         if (position > 0)
             playbackStarted();
     });
-    connect(media, &QMediaPlayer::mediaStatusChanged, this, [this, media](QMediaPlayer::MediaStatus status) {
-        if (status == QMediaPlayer::BufferedMedia && media->playbackState() == QMediaPlayer::PlayingState)
+    QPointer<VideoPlayer> player = m_player;
+    connect(m_player, &VideoPlayer::statusChanged, this, [this, player](VideoPlayer::Status status) {
+        if (!player)
+            return;
+        if (status == VideoPlayer::Status::Buffered && player->isPlaying())
             playbackStarted();
-        if (status == QMediaPlayer::InvalidMedia && !m_playing && !m_left) {
-            velnor::logLine(QStringLiteral("Windows video player initialization error: ") + media->errorString());
+        if (status == VideoPlayer::Status::Invalid && !m_playing && !m_left) {
+            velnor::logLine(QStringLiteral("Windows video player initialization error: ") + player->errorString());
             goToNextScreen();
         }
     });

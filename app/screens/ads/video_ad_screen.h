@@ -25,7 +25,6 @@ class AdManager;
 class QLabel;
 class QPushButton;
 class QStackedLayout;
-class QVideoWidget;
 
 
 class VideoAdScreen : public QWidget {
@@ -86,7 +85,7 @@ private:
 
     QStackedLayout* m_stage = nullptr;
     QWidget* m_waiting = nullptr;
-    QVideoWidget* m_video = nullptr;
+    QWidget* m_video = nullptr;
     QPushButton* m_close = nullptr;
     QPushButton* m_details = nullptr;
 };

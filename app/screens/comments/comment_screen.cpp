@@ -91,6 +91,8 @@ CommentScreen::CommentScreen(QString postId, QString countryCode, QWidget* paren
     , m_service(cloud::firestore(), m_postId)
 {
     setObjectName(QStringLiteral("CommentScreen"));
+    // Arabic threads read right to left: avatar, like and reply on the right.
+    setRightToLeft(m_countryCode == QLatin1String("DZ") || m_countryCode == QLatin1String("MA"));
     setTitle(m_texts.title);
 
     auto* body = new QWidget;
@@ -455,10 +457,17 @@ CommentTile::CommentTile(CommentScreen* screen, cloud::ValueMap data, int level,
     column->addWidget(dateLabel);
     const QString text = m_data.value(QStringLiteral("text")).isText() ? m_data.value(QStringLiteral("text")).toString()
                                                                        : QString();
+    // Name, date and text start beside the avatar, at the right of an Arabic
+    // thread even when written in Latin letters.
+    const Qt::Alignment start =
+        (screen->layoutDirection() == Qt::RightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute;
+    name->setAlignment(start | Qt::AlignVCenter);
+    dateLabel->setAlignment(start | Qt::AlignVCenter);
     if (!text.isEmpty()) {
         auto* body = plainLabel(text);
         body->setObjectName(QStringLiteral("commentText"));
         body->setWordWrap(true);
+        body->setAlignment(start | Qt::AlignTop);
         body->setTextInteractionFlags(Qt::TextSelectableByMouse);
         column->addWidget(body);
     }

@@ -24,16 +24,13 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMediaMetaData>
-#include <QMediaPlayer>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoSink>
-#include <QVideoWidget>
 
 #include <optional>
 
@@ -48,56 +45,62 @@ DzVideoAd::PlayerFactory& playerFactory()
     return factory;
 }
 
-// The video player plug-in's player, reporting once whether its video loaded.
+// The video player plug-in's player, reporting once whether its video loaded;
+// a player that cannot be made (the video module does not load) fails.
 class PluginAdPlayer : public DzAdPlayer {
 public:
     explicit PluginAdPlayer(QObject* parent) : DzAdPlayer(parent)
     {
         auto* service = nimbel::ServiceRegistry::instance().find<VideoPlayerService>(
             QString::fromLatin1(VideoPlayerService::kServiceName));
-        m_player = service ? service->createPlayer(this) : new VideoPlayer(this);
+        m_player = service ? service->createPlayer(this) : VideoPlayer::create(this, &m_error);
+        if (!m_player)
+            return;
         m_player->setLooping(true);
         m_player->setMuted(true);
-        QMediaPlayer* media = m_player->mediaPlayer();
-        connect(media, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
-            if (status == QMediaPlayer::LoadedMedia || status == QMediaPlayer::BufferedMedia)
+        connect(m_player, &VideoPlayer::statusChanged, this, [this](VideoPlayer::Status status) {
+            if (status == VideoPlayer::Status::Loaded || status == VideoPlayer::Status::Buffered)
                 settle({});
-            else if (status == QMediaPlayer::InvalidMedia)
-                settle(m_player->mediaPlayer()->errorString());
+            else if (status == VideoPlayer::Status::Invalid)
+                settle(m_player->errorString());
         });
-        connect(media, &QMediaPlayer::errorOccurred, this,
-                [this](QMediaPlayer::Error, const QString& message) { settle(message); });
-        connect(media, &QMediaPlayer::metaDataChanged, this, &DzAdPlayer::videoSizeChanged);
-        connect(media, &QMediaPlayer::tracksChanged, this, &DzAdPlayer::videoSizeChanged);
+        connect(m_player, &VideoPlayer::errorOccurred, this, [this](const QString& message) { settle(message); });
+        connect(m_player, &VideoPlayer::videoSizeChanged, this, &DzAdPlayer::videoSizeChanged);
     }
 
-    void load(const QUrl& source) override { m_player->setSource(source); }
-    void play() override { m_player->play(); }
-    void pause() override { m_player->pause(); }
-    void setMuted(bool muted) override { m_player->setMuted(muted); }
+    void load(const QUrl& source) override
+    {
+        if (m_player) {
+            m_player->setSource(source);
+            return;
+        }
+        // Reported from the event loop, as a player reports its own failures.
+        QTimer::singleShot(0, this, [this] {
+            settle(QStringLiteral("the video player cannot be loaded: ") + m_error);
+        });
+    }
+    void play() override
+    {
+        if (m_player)
+            m_player->play();
+    }
+    void pause() override
+    {
+        if (m_player)
+            m_player->pause();
+    }
+    void setMuted(bool muted) override
+    {
+        if (m_player)
+            m_player->setMuted(muted);
+    }
     QWidget* createView() override
     {
-        auto* view = new QVideoWidget;
+        QWidget* view = m_player ? m_player->createView() : new QWidget;
         view->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_player->setOutput(view);
-        m_view = view;
-        // Queued: the sink announces a new size while it still holds its own
-        // lock, and a slot reading videoSize() at once would wait on it forever.
-        connect(view->videoSink(), &QVideoSink::videoSizeChanged, this, &DzAdPlayer::videoSizeChanged,
-                Qt::QueuedConnection);
         return view;
     }
-    QSize videoSize() const override
-    {
-        const QMediaPlayer* media = m_player->mediaPlayer();
-        QSize size = media->metaData().value(QMediaMetaData::Resolution).toSize();
-        const QList<QMediaMetaData> tracks = media->videoTracks();
-        if (!size.isValid() && !tracks.isEmpty())
-            size = tracks.first().value(QMediaMetaData::Resolution).toSize();
-        if (!size.isValid() && m_view)
-            size = m_view->videoSink()->videoSize();
-        return size.isValid() && !size.isEmpty() ? size : QSize();
-    }
+    QSize videoSize() const override { return m_player ? m_player->videoSize() : QSize(); }
 
 private:
     void settle(std::optional<QString> error)
@@ -111,8 +114,8 @@ private:
             Q_EMIT ready();
     }
 
-    VideoPlayer* m_player;
-    QPointer<QVideoWidget> m_view;
+    QPointer<VideoPlayer> m_player;
+    QString m_error;
     bool m_settled = false;
 };
 

@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -96,6 +97,35 @@ protected:
 };
 
 } // namespace
+
+// Writes one log line when the list is first drawn with posts in it: the
+// moment a student sees the feed, which start-up is measured against.
+class FirstPostsFrame : public QObject {
+public:
+    FirstPostsFrame(QWidget* viewport, std::function<int()> posts)
+        : QObject(viewport), m_posts(std::move(posts))
+    {
+        viewport->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_posts() > 0) {
+            const int count = m_posts();
+            watched->removeEventFilter(this);
+            // After this paint has been done.
+            QTimer::singleShot(0, this, [this, count] {
+                velnor::logLine(QStringLiteral("Feed drawn with ") + QString::number(count) + QStringLiteral(" posts"));
+                deleteLater();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<int()> m_posts;
+};
 
 // One page request, owned by no widget: it finds its list again through a
 // guard when the answer comes, and drops the answer when a refresh came first.
@@ -193,6 +223,7 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     m_list->setCacheExtent(600);
     m_list->setBuilder([this](int index) { return buildRow(index); });
     connect(m_list, &toolkit::LazyListView::refreshRequested, this, &InfiniteScrollListViewDZ::refresh);
+    new FirstPostsFrame(m_list->viewport(), [this] { return int(m_posts.size()); });
 
     m_currentUserUID = signedInUidOrEmpty();
     m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;

@@ -11,6 +11,7 @@
 #include "resources/local_files.h"
 #include "resources/storage_methods.h"
 #include "screens/feed/feed_parts.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
@@ -115,6 +116,7 @@ PostScreen::PostScreen(QString uid, QString username, QString userType, QString 
     Q_UNUSED(photoUrl);
     setObjectName(QStringLiteral("PostScreen"));
     m_subject->setObjectName(QStringLiteral("subjectBox"));
+    toolkit::followDirectionInPopup(m_subject);
     m_subject->addItems(subjects());
     auto* row = new QHBoxLayout;
     row->addWidget(m_subject);

@@ -5,17 +5,15 @@
 #include "common/http.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "screens/pdf/pdf_module.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/progress_indicator.h"
+#include "utils/on_demand.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfPageRenderer>
-#include <QPdfView>
 #include <QPointer>
 #include <QSaveFile>
 #include <QStandardPaths>
@@ -23,29 +21,6 @@
 #include <stdexcept>
 
 namespace {
-
-// Draws its pages in a thread of its own, like every QPdfView. When it goes,
-// the thread is ended and freed here: Qt's renderer only stops it and never
-// frees the thread or the requests still queued for it (one per PDF opened).
-class PageView final : public QPdfView {
-public:
-    PageView()
-        : m_renderer(findChild<QPdfPageRenderer*>(QString(), Qt::FindDirectChildrenOnly))
-    {
-    }
-
-    ~PageView() override
-    {
-        if (m_renderer)
-            m_renderer->setRenderMode(QPdfPageRenderer::RenderMode::SingleThreaded);
-    }
-
-    PageView(const PageView&) = delete;
-    PageView& operator=(const PageView&) = delete;
-
-private:
-    QPointer<QPdfPageRenderer> m_renderer;
-};
 
 [[noreturn]] void fail(const QString& text)
 {
@@ -68,6 +43,10 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QS
     try {
         if (!pdf_fetch::isAllowedAddress(QUrl(link)))
             fail(QStringLiteral("Address not allowed: ") + link);
+        co_await on_demand::untilDrawn(QPointer<QWidget>(screen.data()), QString::fromLatin1(PdfModule::kName));
+        QString error;
+        if (!PdfModule::instance(&error))
+            fail(QStringLiteral("The PDF viewer cannot be loaded: ") + error);
         // A kept copy is used when it opens; one that does not is fetched again.
         if (QFile::exists(path) && !pdf_fetch::opensAsPdf(path))
             QFile::remove(path);
@@ -103,8 +82,8 @@ bool isAllowedAddress(const QUrl& url)
 
 bool opensAsPdf(const QString& path)
 {
-    QPdfDocument probe;
-    return probe.load(path) == QPdfDocument::Error::None && probe.pageCount() > 0;
+    PdfModule* pdf = PdfModule::instance();
+    return pdf && pdf->opensAsPdf(path);
 }
 
 qint64 maxBytes()
@@ -171,26 +150,9 @@ QString PDFViewerScreen::localPath(const QString& link)
     return folder + QLatin1Char('/') + generateFileName(link);
 }
 
-QPdfView* pdf_fetch::makePageView(QPdfDocument* document)
+PdfModule* PdfModule::instance(QString* error)
 {
-    QPdfView* view = new PageView;
-    view->setObjectName(QStringLiteral("pdfView"));
-    view->setDocument(document);
-    view->setPageMode(QPdfView::PageMode::MultiPage);
-    view->setZoomMode(QPdfView::ZoomMode::FitToWidth);
-    view->setPageSpacing(8);
-    // Pages are drawn transparent: they go on white. Qt PDF follows no links.
-    QPalette palette = view->palette();
-    palette.setColor(QPalette::Dark, QColor(0xEE, 0xEE, 0xEE));
-    palette.setColor(QPalette::Base, Qt::white);
-    view->setPalette(palette);
-    view->viewport()->setAutoFillBackground(true);
-    QPointer<QPdfDocument> doc(document);
-    QObject::connect(view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, view, [doc](int page) {
-        velnor::logLine(QStringLiteral("Page ") + QString::number(page) + QStringLiteral(": ")
-                        + QString::number(doc ? doc->pageCount() : 0));
-    });
-    return view;
+    return on_demand::load<PdfModule>(QString::fromLatin1(kName), kEntry, error);
 }
 
 PDFViewerScreen::PDFViewerScreen(QString link, QWidget* parent)
@@ -220,22 +182,15 @@ void PDFViewerScreen::finishLoading(QString path)
         Q_EMIT loadingFinished(false);
         return;
     }
-    m_document = new QPdfDocument(this);
-    connect(m_document, &QPdfDocument::statusChanged, this, [this](QPdfDocument::Status status) {
-        if (status == QPdfDocument::Status::Ready)
-            velnor::logLine(QStringLiteral("Rendered ") + QString::number(m_document->pageCount())
-                            + QStringLiteral(" pages"));
-    });
-    const QPdfDocument::Error error = m_document->load(path);
-    if (error != QPdfDocument::Error::None) {
-        velnor::logLine(QStringLiteral("Error: PDF document error ") + QString::number(int(error)));
+    PdfModule* pdf = PdfModule::instance();
+    m_document = pdf ? pdf->openDocument(path, this) : nullptr;
+    if (!m_document) {
         m_localPath.clear();
         showFailure();
         Q_EMIT loadingFinished(false);
         return;
     }
-    m_view = pdf_fetch::makePageView(m_document);
-    setBody(m_view);
+    setBody(pdf->createPageView(m_document, &m_view));
     Q_EMIT loadingFinished(true);
 }
 

@@ -9,6 +9,10 @@
 // load; others, like any failure, show "Failed to load PDF". Copies live in a
 // folder of the user's cache folder that only this user can open, not in the
 // shared temporary folder, so another account cannot plant a file there.
+//
+// Qt PDF is a module loaded when the first PDF opens (screens/pdf/pdf_module.h),
+// under the page's progress indicator; when it cannot be loaded the page shows
+// its failure text and a kept copy stays for the next time.
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -18,7 +22,8 @@
 namespace pdf_fetch {
 // http(s) with a host, or a file inside the local project.
 bool isAllowedAddress(const QUrl& url);
-// Whether the file opens as a PDF with at least one page.
+// Whether the file opens as a PDF with at least one page (through the PDF
+// module, which must be loaded: PdfModule::instance()).
 bool opensAsPdf(const QString& path);
 // The largest PDF fetched: [pdf] maxBytes, 100 MB by default.
 qint64 maxBytes();
@@ -29,12 +34,6 @@ QCoro::Task<QByteArray> fetch(QString link);
 
 class QPdfDocument;
 class QPdfView;
-
-namespace pdf_fetch {
-// The pages of `document` one under another, fitted to the width, on white;
-// each page turn is logged.
-QPdfView* makePageView(QPdfDocument* document);
-} // namespace pdf_fetch
 
 class PDFViewerScreen : public toolkit::Scaffold {
     Q_OBJECT

@@ -2,16 +2,15 @@
 
 #include "common/log.h"
 #include "common/spawn.h"
+#include "screens/pdf/pdf_module.h"
 #include "screens/pdf/pdf_viewer_screen.h"
 #include "toolkit/file_cache.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
+#include "utils/on_demand.h"
 
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -24,6 +23,10 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen2> screen, QString link, t
         const QString name = PDFViewerScreen::generateFileName(link);
         if (!pdf_fetch::isAllowedAddress(QUrl(link)))
             throw std::runtime_error(QString(QStringLiteral("Address not allowed: ") + link).toStdString());
+        co_await on_demand::untilDrawn(QPointer<QWidget>(screen.data()), QString::fromLatin1(PdfModule::kName));
+        QString error;
+        if (!PdfModule::instance(&error))
+            throw std::runtime_error(QString(QStringLiteral("The PDF viewer cannot be loaded: ") + error).toStdString());
         std::optional<QString> kept = cache->getFile(name);
         if (kept && !pdf_fetch::opensAsPdf(*kept)) {
             cache->removeFile(name); // damaged: fetched again
@@ -87,12 +90,11 @@ void PDFViewerScreen2::finishLoading(QString path)
 {
     m_loading = false;
     m_localPath = path;
+    PdfModule* pdf = PdfModule::instance();
     if (!path.isEmpty()) {
-        m_document = new QPdfDocument(this);
-        if (m_document->load(path) != QPdfDocument::Error::None) {
-            velnor::logLine(QStringLiteral("Error: PDF document error"));
+        m_document = pdf ? pdf->openDocument(path, this) : nullptr;
+        if (!m_document)
             m_localPath.clear();
-        }
     }
     if (m_localPath.isEmpty()) {
         auto* page = new QWidget;
@@ -105,8 +107,6 @@ void PDFViewerScreen2::finishLoading(QString path)
         Q_EMIT loadingFinished(false);
         return;
     }
-    velnor::logLine(QStringLiteral("Rendered ") + QString::number(m_document->pageCount()) + QStringLiteral(" pages"));
-    m_view = pdf_fetch::makePageView(m_document);
-    setContent(m_view);
+    setContent(pdf->createPageView(m_document, &m_view));
     Q_EMIT loadingFinished(true);
 }

@@ -35,6 +35,15 @@ struct SheetTexts {
     QString reply, copy, report, del, copied;
 };
 
+QString notMemberText(const QString& code)
+{
+    if (isArabicEdition(code))
+        return QStringLiteral("لست عضوا في هذه الغرفة");
+    if (code == QLatin1String("FR"))
+        return QStringLiteral("Vous n'êtes pas membre de cette salle");
+    return QStringLiteral("You are not a member of this room");
+}
+
 SheetTexts sheetTexts(const QString& code)
 {
     if (isArabicEdition(code))
@@ -111,6 +120,14 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
 
     m_list = new MessageListView(m_uid, m_countryCode, body);
     column->addWidget(m_list, 1);
+    // In place of the messages for a user who may not read them.
+    m_nonMember = new QLabel(notMemberText(m_countryCode), body);
+    m_nonMember->setObjectName(QStringLiteral("notMemberLine"));
+    m_nonMember->setTextFormat(Qt::PlainText);
+    m_nonMember->setAlignment(Qt::AlignCenter);
+    m_nonMember->setWordWrap(true);
+    m_nonMember->hide();
+    column->addWidget(m_nonMember, 1);
     // Slot for the advertising banner ("webbanner"): narrow windows of the "DZ" edition.
     m_bannerSlot = new QWidget(body);
     m_bannerSlot->setObjectName(QStringLiteral("adBannerSlot"));
@@ -152,7 +169,9 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     replyRow->addWidget(closeReply);
     column->addWidget(m_replyBanner);
 
-    auto* inputRow = new QHBoxLayout;
+    m_inputArea = new QWidget(body);
+    m_inputArea->setObjectName(QStringLiteral("inputArea"));
+    auto* inputRow = new QHBoxLayout(m_inputArea);
     inputRow->setContentsMargins(8, 4, 8, 4);
     m_attach = iconButton(QStringLiteral("attachButton"), QStringLiteral("+"), body);
     connect(m_attach, &QToolButton::clicked, this, [this] { velnor::spawn(selectImage()); });
@@ -165,7 +184,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     m_send = iconButton(QStringLiteral("sendButton"), QStringLiteral("➤"), body);
     connect(m_send, &QToolButton::clicked, this, &ChatScreen::pressSend);
     inputRow->addWidget(m_send);
-    column->addLayout(inputRow);
+    column->addWidget(m_inputArea);
 
     m_thumbBox = new QWidget(body);
     m_thumbBox->setObjectName(QStringLiteral("pictureThumbnail"));
@@ -192,11 +211,55 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     });
     refreshInput();
     placeAds();
-    listen();
+    followRoom();
+}
+
+QString ChatScreen::nonMemberText() const
+{
+    return m_nonMember->isVisibleTo(this) ? m_nonMember->text() : QString();
+}
+
+// The chat follows the stored room: its messages are read only while the
+// user is the owner or a member, and stop the moment the user is removed.
+void ChatScreen::followRoom()
+{
+    // Nothing is shown before the room is read.
+    m_list->hide();
+    m_inputArea->hide();
+    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    m_roomListener = service.chatRoomRef(m_room.roomId)
+                         .snapshots(
+                             this, [this](const cloud::DocumentSnapshot& room) { onRoom(room); },
+                             [](const cloud::Error& e) {
+                                 velnor::logLine(QStringLiteral("Error loading the room: ") + e.text());
+                             });
+}
+
+void ChatScreen::onRoom(const cloud::DocumentSnapshot& room)
+{
+    m_roomRead = true;
+    const bool reader = StudyRoomService::mayRead(room, m_uid);
+    const bool changed = reader != m_reader;
+    m_reader = reader;
+    m_list->setVisible(reader);
+    m_inputArea->setVisible(reader);
+    m_nonMember->setVisible(!reader);
+    refreshInput();
+    if (!reader) {
+        // The messages go; what the user was writing stays for when the room
+        // lets them in again.
+        m_listener.remove();
+        m_list->setMessages({});
+        return;
+    }
+    if (changed)
+        listen();
 }
 
 void ChatScreen::listen()
 {
+    if (!m_reader)
+        return;
     const auto query = StudyRoomService(cloud::firestore(), m_uid, m_countryCode).messagesQuery(m_room.roomId, kPage + m_extra);
     m_listener = query.snapshots(
         this, [this](const cloud::QuerySnapshot& page) { applyPage(page); },
@@ -205,6 +268,8 @@ void ChatScreen::listen()
 
 void ChatScreen::applyPage(const cloud::QuerySnapshot& page)
 {
+    if (!m_reader)
+        return; // a page that was on its way when the user was removed
     QList<Message> messages;
     messages.reserve(page.size());
     for (const cloud::DocumentSnapshot& doc : page.docs()) {
@@ -242,7 +307,8 @@ void ChatScreen::resizeEvent(QResizeEvent* event)
 
 void ChatScreen::refreshInput()
 {
-    m_replyBanner->setVisible(m_repliedTo.has_value());
+    // The draft stays hidden while the room does not let the user in.
+    m_replyBanner->setVisible(m_reader && m_repliedTo.has_value());
     if (m_repliedTo) {
         m_replyName->setText(QStringLiteral("Replying to: ") + m_repliedTo->sendername);
         QFont f = m_replyName->font();
@@ -251,7 +317,7 @@ void ChatScreen::refreshInput()
         const QString flat = QString(m_repliedTo->content).replace(QLatin1Char('\n'), QLatin1Char(' '));
         m_replyText->setText(QFontMetrics(m_replyText->font()).elidedText(flat, Qt::ElideRight, 2 * 400));
     }
-    m_thumbBox->setVisible(!m_picture.isEmpty());
+    m_thumbBox->setVisible(m_reader && !m_picture.isEmpty());
     if (!m_picture.isEmpty())
         m_thumb->setPixmap(QPixmap(m_picture));
 }
@@ -286,7 +352,7 @@ void ChatScreen::pressSend()
 {
     // One send at a time: what it sends stays in the input until its outcome is
     // known, so a second press cannot send the same text twice.
-    if (m_sending > 0)
+    if (m_sending > 0 || !m_reader)
         return;
     const QString text = m_input->toPlainText();
     if (text.trimmed().isEmpty() && m_picture.isEmpty())

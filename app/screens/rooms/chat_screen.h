@@ -56,11 +56,19 @@ public:
     void navigateToMembersScreen();
     // Sends in flight (tests).
     int sending() const { return m_sending; }
+    // Whether the stored room lets the user read its messages; until the room
+    // is read, and for a user who is not (or no longer) a member, the chat
+    // shows no message and says so.
+    bool isReader() const { return m_reader; }
+    bool roomRead() const { return m_roomRead; }
+    QString nonMemberText() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void followRoom();
+    void onRoom(const cloud::DocumentSnapshot& room);
     void listen();
     void applyPage(const cloud::QuerySnapshot& page);
     void refreshInput();
@@ -81,6 +89,9 @@ private:
     QString m_picture;
     int m_sending = 0;
     cloud::ListenerRegistration m_listener;
+    cloud::ListenerRegistration m_roomListener;
+    bool m_reader = false;
+    bool m_roomRead = false;
 
     MessageListView* m_list;
     QWidget* m_sideBarSlot;
@@ -96,5 +107,7 @@ private:
     QMenu* m_ownerMenu = nullptr;
     QWidget* m_thumbBox;
     QLabel* m_thumb;
+    QLabel* m_nonMember;
+    QWidget* m_inputArea;
     QPointer<RoomSheet> m_sheet;
 };

@@ -103,8 +103,7 @@ StudyRoomCard::StudyRoomCard(StudyRoom room, QString uid, QString countryCode, Q
     m_date->setObjectName(QStringLiteral("roomDate"));
     m_date->setTextFormat(Qt::PlainText);
     m_date->setText(m_formattedDate);
-    m_date->setVisible(!m_lastMessageContent.isEmpty() && (m_isCurrentUserMember || m_isOwner)
-                       && !m_formattedDate.isEmpty());
+    refreshDetail();
     detailRow->addWidget(m_date);
     texts->addLayout(detailRow);
     row->addLayout(texts, 1);
@@ -115,6 +114,33 @@ StudyRoomCard::StudyRoomCard(StudyRoom room, QString uid, QString countryCode, Q
         m_longPressed = true;
         openActionSheet();
     });
+    if (auto store = cloud::defaultApp() ? cloud::firestore() : nullptr) {
+        const StudyRoomService service(store, m_uid, m_countryCode);
+        m_roomListener = service.chatRoomRef(m_room.roomId)
+                             .snapshots(
+                                 this, [this](const cloud::DocumentSnapshot& room) { onStoredRoom(room); },
+                                 [](const cloud::Error& e) {
+                                     velnor::logLine(QStringLiteral("Error following the room: ") + e.text());
+                                 });
+    }
+}
+
+void StudyRoomCard::onStoredRoom(const cloud::DocumentSnapshot& room)
+{
+    // A room that is gone keeps its card as it was until the list is built anew.
+    if (!room.exists())
+        return;
+    const cloud::Value* members = room.field(QStringLiteral("memberUids"));
+    m_room.memberUids = members ? members->toStringList() : QStringList();
+    m_isCurrentUserMember = m_room.memberUids.contains(m_uid);
+    refreshDetail();
+}
+
+void StudyRoomCard::refreshDetail()
+{
+    m_detail->setText(detailText());
+    m_date->setVisible(!m_lastMessageContent.isEmpty() && (m_isCurrentUserMember || m_isOwner)
+                       && !m_formattedDate.isEmpty());
 }
 
 QString StudyRoomCard::detailText() const

@@ -5,6 +5,7 @@
 // join / cancel button; a long press (or a right click) opens the action
 // sheet: delete (owner), exit and notifications (members), copy the number.
 // The card's values are taken once from the room it was given.
+#include "cloud/firestore/listener.h"
 #include "screens/rooms/study_room.h"
 
 #include <QCoro/QCoroTask>
@@ -59,6 +60,10 @@ protected:
 private:
     void showRoomInfo();
     void refreshJoinButton();
+    // Membership follows the stored room: a member removed (or a user
+    // accepted) since the list was loaded gets the state the room holds now.
+    void onStoredRoom(const cloud::DocumentSnapshot& room);
+    void refreshDetail();
     QCoro::Task<> confirmLeave();
     QCoro::Task<> confirmDelete();
 
@@ -81,4 +86,5 @@ private:
     bool m_longPressed = false;
     QPointer<RoomSheet> m_sheet;
     QPointer<QAbstractButton> m_joinButton;
+    cloud::ListenerRegistration m_roomListener;
 };

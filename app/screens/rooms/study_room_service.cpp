@@ -145,6 +145,18 @@ cloud::Query StudyRoomService::messagesQuery(qint64 roomId, qint64 limit) const
         .limit(limit);
 }
 
+cloud::DocumentReference StudyRoomService::chatRoomRef(qint64 roomId) const
+{
+    return m_store->collection(roomListCollection(m_countryCode)).doc(QString::number(roomId));
+}
+
+bool StudyRoomService::mayRead(const cloud::DocumentSnapshot& room, const QString& uid)
+{
+    if (!room.exists() || uid.isEmpty())
+        return false;
+    return ownerOf(room) == uid || texts(room, kMemberUids).contains(uid);
+}
+
 QCoro::Task<qint64> StudyRoomService::createRoom(QString title, QString description, QStringList specialities,
                                                  QString avatarColor) const
 {

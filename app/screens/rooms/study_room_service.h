@@ -88,7 +88,14 @@ public:
     QCoro::Task<> reportMessage(qint64 roomId, Message message) const;
 
     // The live query of the chat: the newest `limit` messages, newest first.
+    // Only for a reader that mayRead() the room as stored now: the chat
+    // follows chatRoomRef() and listens to its messages only while it may.
     cloud::Query messagesQuery(qint64 roomId, qint64 limit) const;
+    // The room document above the chat's messages.
+    cloud::DocumentReference chatRoomRef(qint64 roomId) const;
+    // Whether `uid` may read the messages of the stored room: its owner or
+    // one of its members. Nobody may read those of a room that is gone.
+    static bool mayRead(const cloud::DocumentSnapshot& room, const QString& uid);
 
 private:
     QString collection() const;

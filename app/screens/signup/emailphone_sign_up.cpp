@@ -186,9 +186,16 @@ QCoro::Task<> EmailphoneSignUp::signUpUser()
         showSnackBar(this, failureText(answer.failure(), editionLanguage(m_edition)));
         co_return;
     }
+    // What start-up prepares for a signed-in account, before the shell is built.
+    try {
+        co_await fetchUserDATAStrict(QStringLiteral("Error fetching user country: "));
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error fetching user country: ") + velnor::currentExceptionText());
+    }
+    co_await prepareAccountSession();
+    if (!self)
+        co_return;
     // The shell replaces every route: back must not lead into the sign-up steps.
     if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
         nav->pushAndRemoveUntil(new ResponsiveLayout);
-    velnor::spawn(fetchUserDATAStrict(QStringLiteral("Error fetching user country: ")),
-                  QStringLiteral("Error fetching user country"));
 }

@@ -3,6 +3,7 @@
 #include "screens/studymang/combo_style.h"
 #include "screens/studymang/date_range_picker.h"
 #include "screens/studymang/study_pie.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/theme.h"
 
@@ -34,6 +35,7 @@ StatisticsPage::StatisticsPage(TaskList tasks, QWidget* parent)
     column->addWidget(m_studyTypeChart);
 
     m_materialBox = new QComboBox(content);
+    toolkit::followDirectionInPopup(m_materialBox);
     m_materialBox->setObjectName(QStringLiteral("materialBox"));
     m_materialBox->setPlaceholderText(QStringLiteral("اختار مادة لعرض لحصائياتها"));
     studytools::styleComboBox(m_materialBox);

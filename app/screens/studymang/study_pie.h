@@ -2,11 +2,12 @@
 // Study time grouped into the slices of a pie chart, and the chart widget.
 #include "services/task_store.h"
 
+#include <QCoro/QCoroTask>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
-class QChart;
-class QChartView;
+class PieChartView;
 class QLabel;
 
 namespace studytools {
@@ -24,7 +25,9 @@ QList<PieEntry> groupStudyTime(const TaskList& tasks, const std::function<QStrin
 } // namespace studytools
 
 // A titled pie chart without legend; with no entries it shows a short message
-// in place of the pie.
+// in place of the pie. The chart itself comes from the charts module
+// (charts_module.h): the first chart shows a progress indicator until the
+// module is loaded, and "Failed to load chart" when it cannot be.
 class StudyPieChart : public QWidget {
     Q_OBJECT
 public:
@@ -39,9 +42,22 @@ public:
     static QString emptyText();
     // Slices with a smaller share of the total label themselves outside the pie.
     static constexpr double kInsideLabelShare = 0.12;
+    static QString failureText();
+
+    // Whether the chart is drawn (the module is loaded), or failed to load.
+    bool isChartShown() const { return m_pie != nullptr; }
+    bool hasFailed() const { return m_failed; }
 
 private:
-    QChart* m_chart;
-    QChartView* m_view;
+    static QCoro::Task<> loadChart(QPointer<StudyPieChart> self);
+    void showChart();
+    void applyEntries();
+
+    QString m_title;
+    QList<studytools::PieEntry> m_entries;
+    PieChartView* m_pie = nullptr;   // goes with its widget, a child of m_area
+    QWidget* m_area;
+    QWidget* m_waiting = nullptr;
     QLabel* m_empty;
+    bool m_failed = false;
 };

@@ -3,6 +3,7 @@
 #include "screens/studymang/arabic_calendar.h"
 #include "screens/studymang/combo_style.h"
 #include "screens/studymang/study_streams.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
@@ -57,6 +58,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
         column->addWidget(explanation(QStringLiteral("اختيار المادة"), this));
     if (!subjects.isEmpty()) {
         m_subjectBox = new QComboBox(this);
+        toolkit::followDirectionInPopup(m_subjectBox);
         m_subjectBox->setObjectName(QStringLiteral("subjectBox"));
         studytools::styleComboBox(m_subjectBox);
         m_subjectBox->addItems(subjects);
@@ -74,6 +76,7 @@ TaskForm::TaskForm(QStringList subjects, const Task* existing, QWidget* parent)
     if (!m_editing)
         column->addWidget(explanation(QStringLiteral("اختار نوع الدراسة"), this));
     m_studyTypeBox = new QComboBox(this);
+    toolkit::followDirectionInPopup(m_studyTypeBox);
     m_studyTypeBox->setObjectName(QStringLiteral("studyTypeBox"));
     studytools::styleComboBox(m_studyTypeBox);
     m_studyTypeBox->addItems(studytools::studyTypes());

@@ -8,6 +8,7 @@
 #include "screens/studymang/task_day.h"
 #include "screens/studymang/task_form.h"
 #include "screens/studymang/week_calendar.h"
+#include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
@@ -128,6 +129,7 @@ void TaskScreen::showSpecialtyDialog()
     if (!nav)
         return;
     auto* choice = new QComboBox;
+    toolkit::followDirectionInPopup(choice);
     choice->setObjectName(QStringLiteral("specialtyBox"));
     choice->setLayoutDirection(Qt::RightToLeft);
     choice->addItems(studytools::plannerStreams());

@@ -3,9 +3,11 @@
 #include "cloud/app.h"
 #include "cloud/core/uuid.h"
 #include "cloud/video/video_library.h"
+#include "common/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/bunny_cdn_storage_service.h"
+#include "resources/local_files.h"
 #include "resources/tutorial_service.h"
 #include "screens/tutorials/course_upload_progress_dialog.h"
 #include "screens/tutorials/section_card.h"
@@ -585,7 +587,7 @@ QCoro::Task<> AddTutorialScreen::getTutorialSettings()
         velnor::logLine(QStringLiteral("Document does not exist"));
     else if (read)
         m_fees = course_form::readFeePercentages(snapshot.data(), m_fees);
-    m_settingsRead = true;
+    m_settingsRead = m_settingsRead || read;
     refreshFees();
 }
 
@@ -600,20 +602,35 @@ QCoro::Task<> AddTutorialScreen::_pickAndCropPhoto()
         showSnackBar(this, QStringLiteral("No image selected"));
         co_return;
     }
-    QFile source(*path);
-    if (!source.open(QIODevice::ReadOnly)) {
-        velnor::logLine(QStringLiteral("Error picking image: ") + source.errorString());
+    // Read off the UI thread, never more than the pictures' cap, into a
+    // private copy (owner-only, unique name, removed with the form).
+    std::unique_ptr<QTemporaryFile> copy;
+    try {
+        QCoro::Task<QByteArray> reading = local_files::readPickedFile(*path, local_files::kMaxPictureBytes);
+        const QByteArray bytes = co_await std::move(reading);
+        copy = local_files::newPrivateTempFile(QStringLiteral(".png"));
+        if (copy->write(bytes) != bytes.size() || !copy->flush())
+            throw velnor::Error(QStringLiteral("temp/unavailable"), copy->errorString());
+        copy->close();
+    } catch (const velnor::Error& e) {
+        if (!self)
+            co_return;
+        if (e.code() == QLatin1String("file/too-large")) {
+            showSnackBar(this, local_files::tooLargePictureText(e.message()));
+            co_return;
+        }
+        velnor::logLine(QStringLiteral("Error picking image: ") + e.text());
+        showSnackBar(this, QStringLiteral("No image selected"));
+        co_return;
+    } catch (const std::exception&) {
+        if (!self)
+            co_return;
+        velnor::logLine(QStringLiteral("Error picking image: ") + velnor::currentExceptionText());
         showSnackBar(this, QStringLiteral("No image selected"));
         co_return;
     }
-    const QByteArray bytes = source.readAll();
-    // A private copy (owner-only, unique name, removed with the form).
-    auto copy = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("course_cover_XXXXXX.png")));
-    if (!copy->open() || copy->write(bytes) != bytes.size() || !copy->flush()) {
-        velnor::logLine(QStringLiteral("Error picking image: ") + copy->errorString());
+    if (!self || m_busy)
         co_return;
-    }
-    copy->close();
     m_coverCopy = std::move(copy);
     refreshCover();
 }
@@ -711,6 +728,19 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
     QPointer<AddTutorialScreen> self(this);
     if (m_busy)
         co_return;
+    if (!m_settingsRead) {
+        // The shares are computed with the stored fees only: the submission
+        // waits for them, and a failed read stops it before anything is sent.
+        setBusy(true);
+        co_await getTutorialSettings();
+        if (!self)
+            co_return;
+        setBusy(false);
+        if (!m_settingsRead) {
+            showSnackBar(this, QStringLiteral("تعذر حفظ الدورة: تعذر قراءة نسب الرسوم، حاول مرة اخرى"));
+            co_return;
+        }
+    }
     course_form::Draft checked = draft();
     checked.fieldsValid = validateFields();
     const QString failed = course_form::firstFailedCheck(checked);
@@ -753,13 +783,17 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
     setBusy(true);
     _showProgressDialog();
 
-    // The cover, from its private copy.
+    // The cover, from its private copy, read off the UI thread.
     QByteArray cover;
-    {
-        QFile copy(m_coverCopy->fileName());
-        if (copy.open(QIODevice::ReadOnly))
-            cover = copy.readAll();
+    try {
+        QCoro::Task<QByteArray> reading =
+            local_files::readPickedFile(m_coverCopy->fileName(), local_files::kMaxPictureBytes);
+        cover = co_await std::move(reading);
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error reading the cover: ") + velnor::currentExceptionText());
     }
+    if (!self)
+        co_return;
     QCoro::Task<QString> coverUpload = uploadCompressedImageToCdn(cover, QStringLiteral("Tutorials"));
     const QString coverUrl = co_await std::move(coverUpload);
     if (!self)

@@ -123,6 +123,7 @@ void CourseDetailsPage::rebuild()
     auto* loading = plain(QStringLiteral("LOADING ..."), QStringLiteral("color: white; font-size: 20pt;"));
     loading->setObjectName(QStringLiteral("videoLoading"));
     loading->setAlignment(Qt::AlignCenter);
+    loading->setLayoutDirection(Qt::LeftToRight);   // an English text: its dots stay after it
     m_videoArea->addWidget(loading);
     if (m_videoReady && m_video) {
         m_videoArea->addWidget(m_video);

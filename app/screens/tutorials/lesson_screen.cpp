@@ -8,6 +8,7 @@
 #include "widgets/video_web_view.h"
 
 #include <QGridLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QTimer>
@@ -24,12 +25,20 @@ LessonScreen::LessonScreen(Lesson lesson, QWidget* parent)
     m_windowsController = new VideoWebView;
     m_windowsController->hide();
     stack->addWidget(m_windowsController, 0, 0);
+    // The progress indicator stands above the text, not over it.
+    auto* waiting = new QWidget;
+    auto* waitingColumn = new QVBoxLayout(waiting);
+    waitingColumn->addStretch(1);
+    m_spinner = new toolkit::CircularProgressIndicator;
+    waitingColumn->addWidget(m_spinner, 0, Qt::AlignHCenter);
     m_text = new QLabel(QStringLiteral("LOADING ..."));
     m_text->setObjectName(QStringLiteral("loadingText"));
     m_text->setStyleSheet(QStringLiteral("color: white; font-size: 20pt;"));
-    stack->addWidget(m_text, 0, 0, Qt::AlignCenter);
-    m_spinner = new toolkit::CircularProgressIndicator;
-    stack->addWidget(m_spinner, 0, 0, Qt::AlignCenter);
+    m_text->setLayoutDirection(Qt::LeftToRight);   // an English text: its dots stay after it
+    waitingColumn->addWidget(m_text, 0, Qt::AlignHCenter);
+    waitingColumn->addStretch(1);
+    waiting->setAttribute(Qt::WA_TransparentForMouseEvents);
+    stack->addWidget(waiting, 0, 0);
     setBody(body);
     velnor::spawn(initializeWindowsWebView(), QStringLiteral("Error initializing Windows WebView"));
 }

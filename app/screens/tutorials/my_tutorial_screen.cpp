@@ -81,6 +81,10 @@ MyTutorialCard::MyTutorialCard(QString photoUrl, QString name, QString module, Q
     row->addWidget(moduleLabel);
     column->addLayout(row);
     column->addStretch(1);
+    // The card reads right to left whatever the script of its texts: a name
+    // written in Latin letters starts at the right edge too.
+    for (QLabel* label : {title, teacherLabel, moduleLabel})
+        label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
 void MyTutorialCard::mouseReleaseEvent(QMouseEvent* event)

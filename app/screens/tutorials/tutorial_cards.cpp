@@ -34,7 +34,8 @@ public:
         : m_full(std::move(text))
     {
         setTextFormat(Qt::PlainText);
-        setMinimumWidth(20);
+        // It gives way first: the price beside it is never cut.
+        setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         toolkit::setPlainToolTip(this, m_full);
     }
@@ -166,12 +167,15 @@ TutorialCard::TutorialCard(QString photoUrl, QString name, double price, double 
     teacherLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     bottom->addWidget(teacherLabel, 1);
     bottom->addWidget(courseIcon(0xe7fd));
-    auto* moduleLabel = plain(module, QStringLiteral("color: #E0E0E0;"));
+    auto* moduleLabel = new ElidedLabel(module);
     moduleLabel->setObjectName(QStringLiteral("module"));
-    bottom->addWidget(moduleLabel);
+    moduleLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
+    bottom->addWidget(moduleLabel, 1);
     bottom->addWidget(courseIcon(0xe865));
-    bottom->addStretch(1);
-    bottom->addWidget(new PriceDisplay(price, discount));
+    bottom->addStretch(0);
+    auto* priceDisplay = new PriceDisplay(price, discount);
+    priceDisplay->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    bottom->addWidget(priceDisplay);
     inner->addLayout(bottom);
     column->addLayout(inner);
     column->addStretch(1);

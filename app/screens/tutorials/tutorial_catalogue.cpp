@@ -90,7 +90,17 @@ QSizeF CourseGrid::cellSize(int width) const
 {
     const int cols = columnsFor(width);
     const double cellWidth = std::max(1.0, (width - double(m_spacing) * (cols - 1)) / cols);
-    return QSizeF(cellWidth, m_fixedHeight > 0 ? m_fixedHeight : cellWidth * 4 / 3);
+    if (m_fixedHeight > 0)
+        return QSizeF(cellWidth, m_fixedHeight);
+    // Three quarters as wide as high, unless a card needs more height at that
+    // width: its parts are then laid out one under another instead of over
+    // each other.
+    double height = cellWidth * 4 / 3;
+    for (const QWidget* card : m_cards) {
+        const int needed = card->hasHeightForWidth() ? card->heightForWidth(int(cellWidth)) : card->sizeHint().height();
+        height = std::max({height, double(needed), double(card->minimumSizeHint().height())});
+    }
+    return QSizeF(cellWidth, height);
 }
 
 int CourseGrid::heightForWidth(int width) const

@@ -23,7 +23,8 @@ int gridColumns(int width, int cellWidth);
 } // namespace catalogue
 
 // A grid of cards that does not scroll by itself: cells three quarters as
-// wide as high, 10 px apart, as many columns as cells of `cellWidth` fit.
+// wide as high (higher when a card needs more at that width), 10 px apart,
+// as many columns as cells of `cellWidth` fit.
 class CourseGrid : public QWidget {
     Q_OBJECT
 public:

@@ -22,7 +22,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -36,15 +40,48 @@ QLabel* plain(const QString& text, const QString& style = {})
     return label;
 }
 
+// A lesson or file card: its icon, then its name, from the card's starting
+// edge (the right one on this right-to-left page), whatever the script of the
+// name. A style sheet's text-align cannot say that for a button with an icon:
+// it puts the icon at one edge and the text at the other.
+class ItemCard : public QPushButton {
+public:
+    using QPushButton::QPushButton;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QStylePainter painter(this);
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.text.clear();
+        option.icon = QIcon();
+        painter.drawControl(QStyle::CE_PushButton, option);
+        const bool rtl = layoutDirection() == Qt::RightToLeft;
+        const QRect inside = rect().adjusted(12, 4, -12, -4);
+        const QRect iconArea = QStyle::alignedRect(layoutDirection(), Qt::AlignLeft | Qt::AlignVCenter, iconSize(), inside);
+        icon().paint(&painter, iconArea);
+        QRect textArea = inside;
+        if (rtl)
+            textArea.setRight(iconArea.left() - 8);
+        else
+            textArea.setLeft(iconArea.right() + 1 + 8);
+        painter.setPen(option.palette.color(QPalette::ButtonText));
+        painter.drawText(textArea, (rtl ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, textArea.width())));
+    }
+};
+
 QPushButton* itemCard(char16_t glyph, const QString& name)
 {
     // The name is shown as typed: a button's text is never read as markup.
-    auto* card = new QPushButton(name);
+    auto* card = new ItemCard(name);
     card->setIcon(post_icons::icon(post_icons::Glyph(glyph), QColor(0x21, 0x96, 0xF3), 24));
+    card->setIconSize(QSize(24, 24));
     card->setObjectName(QStringLiteral("itemCard"));
     card->setCursor(Qt::PointingHandCursor);
     card->setMinimumHeight(48);
-    card->setStyleSheet(QStringLiteral("QPushButton { text-align: right; padding: 8px 12px; border-radius: 8px; }"));
+    card->setStyleSheet(QStringLiteral("QPushButton { padding: 8px 12px; border-radius: 8px; }"));
     return card;
 }
 

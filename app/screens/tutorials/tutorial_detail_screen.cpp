@@ -269,10 +269,10 @@ QCoro::Task<> TutorialDetailScreen::loadFees()
 {
     QPointer<TutorialDetailScreen> self(this);
     auto reading = fetchTutorialFees();
-    const TutorialFees fees = co_await std::move(reading);
-    if (!self)
+    const std::optional<TutorialFees> fees = co_await std::move(reading);
+    if (!self || !fees)
         co_return;
-    m_fees = fees;
+    m_fees = *fees;
     m_feesLoaded = true;
 }
 
@@ -315,6 +315,25 @@ QCoro::Task<> TutorialDetailScreen::saveChanges()
     if (!price) {
         toolkit::showSnackBar(this, fail + QStringLiteral("Invalid price: the price must be a number from 0 to 10000000 DZD"));
         co_return;
+    }
+    if (!m_feesLoaded) {
+        // The shares are computed with the stored fees only: saving waits for
+        // them, and a failed read leaves the course as it is.
+        m_saving = true;
+        refreshButtons();
+        auto reading = fetchTutorialFees();
+        const std::optional<TutorialFees> fees = co_await std::move(reading);
+        if (!self)
+            co_return;
+        m_saving = false;
+        refreshButtons();
+        if (!fees) {
+            toolkit::showSnackBar(this,
+                                  fail + QStringLiteral("the plan fees could not be read. Press save to try again."));
+            co_return;
+        }
+        m_fees = *fees;
+        m_feesLoaded = true;
     }
     const double fee = m_fees.forPlan(m_plan);
     cloud::ValueMap written;

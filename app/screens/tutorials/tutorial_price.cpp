@@ -40,7 +40,8 @@ TutorialFees readTutorialFees(const cloud::ValueMap& data, TutorialFees current)
         const QString key = course_plan::feeKey(plan);
         const cloud::Value* v = data.find(key);
         const double read = (v && v->isNumber()) ? v->toDouble() : NAN;
-        if (std::isfinite(read) && read >= 0)
+        // A percentage: above 100 the teacher's share would be negative.
+        if (std::isfinite(read) && read >= 0 && read <= 100)
             *fee = read;
         else
             velnor::logLine(QStringLiteral("Fee %1 missing or not a number in settings/tutorial; using %2")
@@ -49,7 +50,7 @@ TutorialFees readTutorialFees(const cloud::ValueMap& data, TutorialFees current)
     return current;
 }
 
-QCoro::Task<TutorialFees> fetchTutorialFees()
+QCoro::Task<std::optional<TutorialFees>> fetchTutorialFees()
 {
     TutorialFees fees;
     try {
@@ -62,6 +63,7 @@ QCoro::Task<TutorialFees> fetchTutorialFees()
         fees = readTutorialFees(snapshot.data(), fees);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
+        co_return std::nullopt;
     }
     co_return fees;
 }

@@ -30,14 +30,15 @@ struct TutorialFees {
 };
 
 // The fees of the settings document's data: normalfees, priorityfees and
-// superiorfees, each read on its own as a finite number of 0 or more, whole or
-// real. A key that is missing or unusable keeps its value from `current` and is
+// superiorfees, each read on its own as a finite number from 0 to 100, whole
+// or real. A key that is missing or unusable keeps its value from `current` and is
 // logged ("Fee <key> missing or not a number in settings/tutorial; using <value>").
 TutorialFees readTutorialFees(const cloud::ValueMap& data, TutorialFees current = {});
 
 // Reads settings/tutorial once. Each of normalfees, priorityfees and
-// superiorfees is taken on its own when it holds a finite number, whole or
-// real; a missing or unusable key keeps its default and is logged. A missing
-// document logs "Document does not exist"; a failed read logs "Error getting
-// document: <error>"; both give the defaults. Never throws.
-QCoro::Task<TutorialFees> fetchTutorialFees();
+// superiorfees is taken on its own (see readTutorialFees); a missing or
+// unusable key keeps its default and is logged. A missing document logs
+// "Document does not exist" and gives the defaults. A failed read logs "Error
+// getting document: <error>" and gives nothing: no course is priced with fees
+// that were never read. Never throws.
+QCoro::Task<std::optional<TutorialFees>> fetchTutorialFees();

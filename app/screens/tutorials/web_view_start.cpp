@@ -3,6 +3,9 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "toolkit/dialogs.h"
+#include "utils/on_demand.h"
+
+#include <nimbel/services.h>
 
 #include <QTimer>
 
@@ -11,6 +14,16 @@ namespace web_view_start {
 QCoro::Task<std::optional<WebViewError>> initializeAndLoad(QPointer<VideoWebView> view, QString address)
 {
     try {
+        // The web engine is loaded by the first web view: the page shows its
+        // progress indicator first (the view itself stays hidden until ready).
+        // Without the web view service there is nothing to load and the page
+        // fails at once.
+        if (view && nimbel::ServiceRegistry::instance().find(QStringLiteral("web_view"))) {
+            QWidget* page = view->parentWidget() ? view->parentWidget() : view.data();
+            co_await on_demand::untilDrawn(QPointer<QWidget>(page), QStringLiteral("velnor_web_engine"));
+        }
+        if (!view)
+            co_return std::nullopt;
         co_await view->initialize();
         if (!view)
             co_return std::nullopt;

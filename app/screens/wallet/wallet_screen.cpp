@@ -253,7 +253,9 @@ QWidget* WalletScreen::buildPaymentCard(const cloud::ValueMap& payment)
     };
     for (int i = 0; i < texts.size(); ++i) {
         auto* line = plainLabel(texts[i]);
-        line->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // Absolute: an Arabic line would otherwise take "right" as its own
+        // start and go to the left edge.
+        line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         line->setWordWrap(true);
         if (i == 0) {
             QFont bold = line->font();

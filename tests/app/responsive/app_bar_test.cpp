@@ -1,5 +1,6 @@
 // The wide shell's app bar as a user sees it in either theme.
 #include "shell_support.h"
+#include "screenshot_fixture.h"
 #include "wait_for.h"
 
 #include "responsive/web_screen_layout.h"
@@ -8,7 +9,6 @@
 #include "utils/app_themes.h"
 #include "widgets/app_logo.h"
 
-#include <QDir>
 #include <QImage>
 #include <QToolButton>
 
@@ -56,9 +56,7 @@ TEST_F(ShellFixture, WideAppBarFollowsTheThemeAndShowsNoIconNames)
         ASSERT_NE(logo, nullptr);
         EXPECT_EQ(logo->picture(), dark ? AppLogo::darkPicture() : AppLogo::lightPicture());
 
-        // With VELNOR_SHOTS_DIR set, the window is kept as a picture for a person to look at.
-        if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty())
-            window->grab().save(QDir(shots).filePath(dark ? "12_wide_shell_dark.png" : "12_wide_shell_light.png"));
+        testing_support::writeShot(window.get(), dark ? "12_wide_shell_dark" : "12_wide_shell_light");
         const QImage bar = wide->appBar()->grab().toImage();
         const qreal scale = bar.devicePixelRatio();
         const QColor background = toolkit::theme().background;
@@ -94,9 +92,8 @@ TEST_F(ShellFixture, NarrowFeedBarLogoFollowsTheTheme)
                 return false;
             }));
             EXPECT_EQ(logo->picture(), dark ? AppLogo::darkPicture() : AppLogo::lightPicture());
-            if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty())
-                window->grab().save(QDir(shots).filePath(QStringLiteral("10_narrow_feed_logo_%1_%2.png")
-                                                             .arg(QString::fromLatin1(edition), dark ? "dark" : "light")));
+            testing_support::writeShot(window.get(), QStringLiteral("10_narrow_feed_logo_%1_%2")
+                                                         .arg(QString::fromLatin1(edition), dark ? "dark" : "light"));
             // "Vel", the left part of the logo, stands out from the bar it sits on.
             auto* bar = logo->parentWidget();
             const QImage drawn = bar->grab().toImage();

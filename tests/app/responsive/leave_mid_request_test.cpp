@@ -4,6 +4,7 @@
 // not touched, and no further request starts after the leave.
 #include "shell_support.h"
 #include "store_gate.h"
+#include "wait_keeping_deletes.h"
 #include "wait_for.h"
 
 #include "screens/notifications/notifications_screen.h"
@@ -69,9 +70,13 @@ TEST_F(LeaveFixture, PagesCanBeLeftWhileTheirRequestIsHeld)
     const struct {
         const char* how;
         std::function<void(toolkit::Navigator*)> leave;
+        bool answerBeforeDelete = false; // the answer comes while the page is off the stack but not deleted
     } leaves[] = {
         {"popped", [](toolkit::Navigator* nav) { nav->popUntil([nav](QWidget* w) { return nav->routeIndexOf(w) == 1; }); }},
         {"every route replaced", [](toolkit::Navigator* nav) { nav->pushAndRemoveUntil(new QWidget); }},
+        {"popped, answered before the delete",
+         [](toolkit::Navigator* nav) { nav->popUntil([nav](QWidget* w) { return nav->routeIndexOf(w) == 1; }); },
+         true},
     };
     const QString uid = signInAs("DZ", QStringLiteral("طالب بكالوريا"), QString());
     loadSession();
@@ -89,7 +94,16 @@ TEST_F(LeaveFixture, PagesCanBeLeftWhileTheirRequestIsHeld)
             const qsizetype startedBeforeLeave = gate.passed().size() + gate.waiting();
 
             l.leave(nav);
-            settle();
+            if (l.answerBeforeDelete) {
+                // The queued answers reach the page left, still alive without a navigator.
+                gate.open();
+                WaitKeepingDeferredDeletes([&] { return gate.waiting() == 0; });
+                ProcessEventsFor(100);
+                EXPECT_FALSE(page.isNull());
+                settle();
+            } else {
+                settle();
+            }
             EXPECT_TRUE(page.isNull()) << "the page is gone";
             gate.open();
             settle(10);

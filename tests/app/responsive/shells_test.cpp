@@ -9,8 +9,15 @@
 #include "screens/info/support.h"
 #include "utils/global_variables.h"
 
+#include "screens/tutorials/tutorial_catalogue.h"
+#include "toolkit/page_view.h"
+
+#include <QApplication>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolButton>
+#include <QWheelEvent>
 
 using shells_test::countLines;
 using shells_test::ShellFixture;
@@ -137,4 +144,88 @@ TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
     wide->drawer()->entries().last()->click();
     EXPECT_NE(topAs<Support>(), nullptr);
     EXPECT_FALSE(wide->drawer()->isOpen());
+}
+
+namespace {
+
+// A turn of a mouse wheel (no scroll phase) delivered as QApplication delivers
+// the window system's: to the widget under the pointer, then to each parent in
+// turn while none accepts it, up to the window. (A QWheelEvent sent with
+// sendEvent is not spontaneous and would stop at the first widget.)
+void wheelAt(QWidget* window, QPoint inWindow, int dy)
+{
+    const QPointF global = window->mapToGlobal(QPointF(inWindow));
+    for (QWidget* w = window->childAt(inWindow) ? window->childAt(inWindow) : window; w; w = w->parentWidget()) {
+        QWheelEvent e(w->mapFromGlobal(global), global, QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+        if (e.isAccepted() || w->isWindow() || w->testAttribute(Qt::WA_NoMousePropagation))
+            return;
+    }
+}
+
+} // namespace
+
+// Over every page of the narrow shell, in each edition and role, the wheel
+// scrolls what is under the pointer and never turns the shell's tab; the
+// course catalogue, long enough to scroll, scrolls.
+TEST_F(ShellFixture, WheelOverATabScrollsItAndNeverTurnsTheTab)
+{
+    for (int i = 0; i < 8; ++i) {
+        const QString id = QStringLiteral("course%1").arg(i);
+        cloud::ValueMap course;
+        course.insert("tutorialID", id);
+        course.insert("name", QString("Cours " + id));
+        course.insert("creatorUid", "t1");
+        course.insert("teacher", "Prof");
+        course.insert("type", QStringLiteral("النظام العادي"));
+        course.insert("accepted", true);
+        course.insert("active", true);
+        course.insert("price", 1500.0);
+        course.insert("photoUrls", cloud::ValueList{});
+        cloud::blockingWait(cloud::firestore()->doc("tutorials/" + id).set(course));
+    }
+    const struct {
+        const char* edition;
+        const char* type;
+    } accounts[] = {
+        {"DZ", "طالب بكالوريا"}, {"DZ", "استاذ"}, {"MA", "طالب بكالوريا"}, {"FR", "Terminale"},
+    };
+    for (const auto& a : accounts) {
+        SCOPED_TRACE(std::string(a.edition) + " " + a.type);
+        signInAs(QString::fromLatin1(a.edition), QString::fromUtf8(a.type));
+        loadSession();
+        openShell(480);
+        HomeShell* home = shell();
+        ASSERT_NE(home, nullptr);
+        toolkit::PageView* view = home->pageView();
+        ASSERT_NE(view, nullptr);
+        for (int page = 0; page < view->count(); ++page) {
+            SCOPED_TRACE(view->page(page)->objectName().toStdString());
+            view->setCurrentIndex(page, false);
+            settle();
+            QWidget* shown = view->page(page);
+            auto* catalogue = shown->findChild<CatalogueBody*>();
+            if (catalogue) {
+                ASSERT_TRUE(WaitFor([catalogue] { return catalogue->isLoaded(); }));
+            }
+            settle();
+            const QPoint middle = shown->mapTo(window.get(), shown->rect().center());
+            for (int dy : {-120, -120, -120, 120})
+                wheelAt(window.get(), middle, dy);
+            settle();
+            EXPECT_EQ(view->currentIndex(), page) << "the wheel turned the tab";
+            if (!catalogue)
+                continue;
+            QScrollBar* bar = catalogue->findChild<QScrollArea*>()->verticalScrollBar();
+            ASSERT_GT(bar->maximum(), 0) << "the catalogue is long enough to scroll";
+            EXPECT_GT(bar->value(), 0) << "the catalogue scrolled";
+            // At its end the wheel goes on doing nothing to the tabs.
+            bar->setValue(bar->maximum());
+            for (int dy : {-120, -120, 120, 120, 120, 120, 120, 120})
+                wheelAt(window.get(), middle, dy);
+            settle();
+            EXPECT_EQ(view->currentIndex(), page) << "the wheel at the catalogue's end turned the tab";
+        }
+    }
 }

@@ -102,8 +102,12 @@ TEST(CloudSettings, InitializeAppBuildsTheRestClients)
 TEST(CloudSettings, ListeningSettingsAreReadAndChecked)
 {
     QTemporaryDir dir;
+    int files = 0;
+    // A new file each time: QSettings keeps a file's values while its size and
+    // time stamp look unchanged, and two same-sized texts written within one
+    // tick of the clock would read as the first.
     auto load = [&](const QByteArray& text) {
-        QFile f(dir.filePath("velnor.ini"));
+        QFile f(dir.filePath(QStringLiteral("velnor-%1.ini").arg(++files)));
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
         f.write(text);
         f.close();

@@ -12,6 +12,7 @@ public:
 
     explicit VideoSurfaceService(QObject* parent = nullptr);
 
-    // A new surface, a child of parent.
+    // A new surface, a child of parent (the video module is loaded with the
+    // first one; nullptr when it cannot be loaded).
     QVideoWidget* createSurface(QWidget* parent);
 };

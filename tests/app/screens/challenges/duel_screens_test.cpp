@@ -2,6 +2,7 @@
 // start with each kind of ad outcome, the leaderboard, and one duel between
 // two players from the subject choice to both results.
 #include "app_fixture.h"
+#include "screenshot_fixture.h"
 
 #include "cloud/app.h"
 #include "screens/challenges/challenge_result_screen.h"
@@ -34,6 +35,16 @@ const QString kPrior = QStringLiteral("المكتسبات القبلية");
 const QString kHistory = QStringLiteral("التاريخ");
 
 class DuelScreensTest : public testing_support::AppFixture {
+public:
+    // Checks that the window shows `texts`, and writes its picture when
+    // VELNOR_SHOTS_DIR names a folder.
+    void saveShot(const char* name, const QStringList& texts)
+    {
+        settle();
+        testing_support::expectShows(window.get(), texts, name);
+        testing_support::writeShot(window.get(), QString::fromLatin1(name));
+    }
+
 protected:
     void put(const QString& path, const ValueMap& data) { cloud::blockingWait(cloud::firestore()->doc(path).set(data)); }
     void patch(const QString& path, const ValueMap& data)
@@ -239,6 +250,10 @@ TEST_F(DuelScreensTest, LeaderboardRanksTheTopTenWithTotals)
     ASSERT_TRUE(testing_support::waitUntil([&] { return board->isLoaded() && !board->ownText().isEmpty(); }));
     EXPECT_EQ(board->rankedTexts(), (QStringList{"🥇|<b>bold</b>|50 نقطة", "🥈|alpha|30 نقطة", "🥉|Unknown|10 نقطة"}));
     EXPECT_EQ(board->ownText(), QStringLiteral("viewer|0 نقطة"));
+    saveShot("08_leaderboard_medals", {"🥇", "🥈", "🥉"});
+    nav->push(new ChallengeWelcomeScreen);
+    saveShot("08_duel_welcome_icons", {"🏆"});
+    nav->pop();
     auto* shown = board->findChild<QLabel*>();
     ASSERT_TRUE(shown);
     for (QLabel* l : board->findChildren<QLabel*>())
@@ -354,6 +369,7 @@ TEST_F(DuelScreensTest, TwoPlayersFromSubjectChoiceToBothResults)
     EXPECT_EQ(ra->rowTexts(), rb->rowTexts());
     EXPECT_TRUE(ra->isCelebrating());
     EXPECT_FALSE(rb->isCelebrating());
+    saveShot("08_duel_result_crown", {"👑"});
     EXPECT_EQ(doc("users/" + a).value("totalscore"), Value(4));
     EXPECT_EQ(doc("users/" + b).value("totalscore"), Value(0));
 

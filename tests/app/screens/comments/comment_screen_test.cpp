@@ -7,6 +7,9 @@
 #include "cloud/app.h"
 #include "screens/pdf/pdf_viewer_screen2.h"
 #include "screens/rooms/chat_image_viewer.h"
+#include "toolkit/network_image.h"
+#include "ink_span.h"
+#include "screenshot_fixture.h"
 #include "toolkit/snack_bar.h"
 #include "utils/global_variables.h"
 
@@ -259,4 +262,46 @@ TEST_F(CommentScreenTest, TheHeartFollowsTheStore)
         return now && !now->likedByMe();
     }));
     EXPECT_EQ(tile(screen, "c1")->likeCount()->text(), "1 mentions J\u2019aime");
+}
+
+// Arabic threads read right to left: the avatar, the like button and the reply
+// button stand on the right of the tile's text; the French thread keeps them on the left.
+TEST_F(CommentScreenTest, ArabicTilesStartOnTheRight)
+{
+    setDoc("posts/p1/comments/c1", message("c1", "Sara", 1));
+    const struct {
+        const char* edition;
+        bool rightToLeft;
+    } cases[] = {{"DZ", true}, {"MA", true}, {"FR", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edition);
+        CommentScreen* screen = open(QString::fromLatin1(c.edition));
+        CommentTile* t = tile(screen, "c1");
+        ASSERT_NE(t, nullptr);
+        auto x = [t](QWidget* w) { return w->mapTo(t, QPoint(0, 0)).x() + w->width() / 2; };
+        QWidget* avatar = t->findChild<toolkit::NetworkImage*>();
+        QWidget* name = t->findChild<QLabel*>("commentName");
+        QWidget* like = t->findChild<QToolButton*>("likeButton");
+        QWidget* reply = t->findChild<QToolButton*>("replyButton");
+        ASSERT_TRUE(avatar && name && like && reply);
+        const int middle = t->width() / 2;
+        for (QWidget* w : {avatar, like, reply})
+            EXPECT_EQ(x(w) > middle, c.rightToLeft) << w->objectName().toStdString();
+        EXPECT_EQ(x(avatar) > x(name), c.rightToLeft);
+        for (QWidget* text : {name, t->findChild<QWidget*>("commentText")}) {
+            // Drawn by itself on the opposite of its text colour, so that its ink shows.
+            const QColor pen = text->palette().color(QPalette::WindowText);
+            const QColor ground(255 - pen.red(), 255 - pen.green(), 255 - pen.blue());
+            QImage drawn(text->size(), QImage::Format_ARGB32);
+            drawn.fill(ground);
+            text->render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+            const auto ink = testing_support::inkColumns(drawn, text->rect(), ground);
+            ASSERT_TRUE(ink.has_value());
+            EXPECT_EQ(ink->second > text->width() * 3 / 4, c.rightToLeft) << text->objectName().toStdString() << " beside the avatar";
+        }
+        testing_support::expectShows(screen, {QStringLiteral("Sara")}, c.edition);
+        testing_support::writeShot(window.get(), QStringLiteral("09_comments_%1").arg(c.edition));
+        nav->pop();
+        settle();
+    }
 }

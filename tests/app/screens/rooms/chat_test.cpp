@@ -265,6 +265,7 @@ TEST_F(ChatTest, TheInputKeepsWhatIsSentUntilTheSendSucceedsOrFails)
 
     // The room back: the same press succeeds, and only then is the input emptied.
     makeRoom("FR");
+    ASSERT_TRUE(WaitFor([&] { return chat->isReader(); }));
     chat->sendButton()->click();
     EXPECT_EQ(chat->input()->toPlainText(), "my answer");
     ASSERT_TRUE(WaitFor([&] { return chat->sending() == 0; }));
@@ -311,6 +312,58 @@ TEST_F(ChatTest, LiveListAddsOneBubblePerMessageAndLeavesOutMalformedOnes)
     for (auto* b : nav->top()->findChildren<QPushButton*>())
         entries << b->objectName();
     EXPECT_EQ(entries, QStringList({"replyEntry", "copyEntry", "reportEntry"}));
+}
+
+// The chat follows the stored room: a member reads the messages live; once
+// removed, the messages go and new ones no longer arrive; a chat opened by a
+// user who is not a member (or of a room that is gone) shows none.
+TEST_F(ChatTest, OnlyTheRoomsMembersReadItsMessages)
+{
+    const StudyRoom room = makeRoom();
+    send("DZ", "one");
+    auto* chat = new ChatScreen(room, "DZ", "Me");
+    nav->push(chat);
+    MessageListView* list = chat->messageList();
+    ASSERT_TRUE(WaitFor([&] { return list->bubbles().size() == 1; }));
+    EXPECT_TRUE(chat->isReader());
+    EXPECT_EQ(chat->nonMemberText(), QString());
+
+    const auto setMembers = [&](const QStringList& members) {
+        cloud::blockingWait(cloud::firestore()->doc(roomPath("DZ")).update({{"memberUids", RoomsTest::list(members)}}));
+    };
+    setMembers({"owner", "a", "b"});
+    ASSERT_TRUE(WaitFor([&] { return !chat->isReader(); }));
+    EXPECT_TRUE(list->bubbles().isEmpty());
+    EXPECT_EQ(chat->nonMemberText(), QStringLiteral("لست عضوا في هذه الغرفة"));
+    EXPECT_FALSE(chat->input()->isVisibleTo(chat));
+    send("DZ", "after the removal", {}, std::nullopt, "a");
+    ProcessEventsFor(200);
+    EXPECT_TRUE(list->bubbles().isEmpty()) << "a removed member still receives the messages";
+
+    // Chats opened by users who may not read the room.
+    const struct {
+        const char* name;
+        std::function<void()> arrange;
+    } strangers[] = {
+        {"not a member", [] {}},
+        {"room gone", [&] { cloud::blockingWait(cloud::firestore()->doc(roomPath("DZ")).del()); }},
+    };
+    for (const auto& s : strangers) {
+        SCOPED_TRACE(s.name);
+        s.arrange();
+        auto* other = new ChatScreen(room, "DZ", "Me");
+        nav->push(other);
+        ASSERT_TRUE(WaitFor([&] { return other->roomRead(); }));
+        ProcessEventsFor(100);
+        EXPECT_FALSE(other->isReader());
+        EXPECT_TRUE(other->messageList()->bubbles().isEmpty());
+        nav->pop();
+        settle();
+    }
+
+    // Added back: the chat reads the messages again.
+    setDoc(roomPath("DZ"), roomData(kRoom, "owner", {"owner", me}));
+    ASSERT_TRUE(WaitFor([&] { return chat->isReader() && list->bubbles().size() == 2; }));
 }
 
 TEST_F(ChatTest, ALongPageBuildsOnlyNearBubblesAndKeepsTheReadersPlace)

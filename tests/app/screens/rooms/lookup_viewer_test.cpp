@@ -1,6 +1,7 @@
 // The room lookup, the owner's request and member screens, and the chat
 // picture viewer.
 #include "rooms_support.h"
+#include "screenshot_fixture.h"
 
 #include "http_test_server.h"
 #include "screens/rooms/chat_image_viewer.h"
@@ -12,7 +13,6 @@
 #include "toolkit/zoomable_gallery.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QCoroTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -186,10 +186,9 @@ TEST_F(LookupTest, MembersPageShowsAMemberAcceptedMeanwhile)
     ASSERT_TRUE(WaitFor([&] { return members->removeButton("b") != nullptr; }));
     EXPECT_EQ(members->row("b")->findChild<QLabel*>("memberName")->text(), "Bilal");
     EXPECT_EQ(members->findChildren<QWidget*>("memberRow").size(), 3);
-    if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty()) {
-        settle();
-        window->grab().save(QDir(shots).filePath("05_members_after_accept.png"));
-    }
+    settle();
+    testing_support::expectShows(window.get(), {"Amina", "Bilal"}, "members");
+    testing_support::writeShot(window.get(), "05_members_after_accept");
 }
 
 class ViewerTest : public RoomsTest {

@@ -102,6 +102,37 @@ TEST_F(RoomCardTest, DetailLineAvatarAndWhereATapLeads)
     EXPECT_NE(topAs<ChatScreen>(), nullptr);
 }
 
+// The card follows the stored room: a member removed since the list was
+// loaded gets the non-member state, and a user accepted since gets the chat.
+TEST_F(RoomCardTest, MembershipFollowsTheStoredRoom)
+{
+    cloud::ValueMap data = roomData(kRoom, "owner", {"owner", me});
+    data.insert("lastmessage", cloud::ValueMap{{"content", "see you at 5"},
+                                               {"dateOfSend", "2025-03-05T15:07:00.000"},
+                                               {"uidOfSender", "owner"},
+                                               {"viewers", cloud::ValueList{}}});
+    setDoc(kRoomPath, data);
+    StudyRoomCard* card = showCard(data);
+    EXPECT_TRUE(card->isCurrentUserMember());
+    EXPECT_EQ(card->detailText(), "see you at 5");
+
+    cloud::blockingWait(cloud::firestore()->doc(kRoomPath).update({{"memberUids", list({"owner"})}}));
+    ASSERT_TRUE(WaitFor([&] { return !card->isCurrentUserMember(); }));
+    EXPECT_EQ(card->detailText(), "Revision of analysis");
+    card->open();
+    settle();
+    EXPECT_EQ(topAs<ChatScreen>(), nullptr);
+    ASSERT_NE(sheetButton("joinButton"), nullptr);
+    nav->pop();
+    settle();
+
+    cloud::blockingWait(cloud::firestore()->doc(kRoomPath).update({{"memberUids", list({"owner", me})}}));
+    ASSERT_TRUE(WaitFor([&] { return card->isCurrentUserMember(); }));
+    card->open();
+    settle();
+    EXPECT_NE(topAs<ChatScreen>(), nullptr);
+}
+
 TEST_F(RoomCardTest, JoinCancelJoinOnOneCardWritesEachTime)
 {
     addUser("owner");

@@ -1,6 +1,7 @@
 // The room lists: paging, order, the pending filter, the empty view and a
 // failed first page.
 #include "rooms_support.h"
+#include "screenshot_fixture.h"
 
 #include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/room_pager.h"
@@ -10,7 +11,6 @@
 #include "toolkit/text_input.h"
 
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -185,10 +185,9 @@ TEST_F(RoomListsTest, OwnRoomsListShowsRoomsCreatedAndJoinedMeanwhile)
     other->commitNow({cloud::Write{cloud::Write::Kind::Set, "study_rooms/" + QString::number(joined),
                                    roomData(joined, "owner", {"owner", me}), false}});
     ASSERT_TRUE(WaitFor([&] { return list->listView()->cards().size() == 2; }));
-    if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty()) {
-        settle();
-        window->grab().save(QDir(shots).filePath("05_rooms_list_after_create.png"));
-    }
+    settle();
+    testing_support::expectShows(window.get(), {"غرف الدراسة", "انشاء غرفة دراسة"}, "own rooms");
+    testing_support::writeShot(window.get(), "05_rooms_list_after_create");
 
     // What the join set off is over (a slow build may still be reading).
     settle();

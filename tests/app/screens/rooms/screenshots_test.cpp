@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
 
 class RoomScreenshots : public testing_support::ScreenshotFixture<RoomsTest> {
 protected:
@@ -107,4 +108,14 @@ TEST_F(RoomScreenshots, Pages)
     EXPECT_EQ(chatAr->sideBarSlot()->width(), 0);
     EXPECT_NE(chatAr->menuButton(), nullptr);
     save("06_chat_dz");
+
+    // Back in the French chat, the reader is removed from the room: the
+    // messages and the input go, and the chat says why.
+    nav->pop();
+    cloud::blockingWait(cloud::firestore()->doc("study_rooms_france/1735689600001").update({{"memberUids", list({"owner"})}}));
+    ASSERT_TRUE(WaitFor([&] { return !chat->isReader(); }));
+    EXPECT_TRUE(chat->messageList()->bubbles().isEmpty());
+    EXPECT_FALSE(chat->input()->isVisibleTo(chat));
+    testing_support::expectShows(chat, {"Physique — ondes", "Vous n'êtes pas membre de cette salle"}, "chat of a removed member");
+    save("07_chat_fr_removed");
 }

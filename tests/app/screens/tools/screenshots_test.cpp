@@ -3,6 +3,7 @@
 #include "screens/dates_home/datestest.h"
 #include "screens/dates_home/revision_dates.h"
 #include "screens/studymang/statistics_page.h"
+#include "screens/studymang/study_pie.h"
 #include "screens/studymang/task_form.h"
 #include "screens/studymang/task_screen.h"
 #include "screens/tools/grade_calculation_screen.h"
@@ -15,6 +16,7 @@
 #include "toolkit/page_view.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
+#include "wait_for.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -128,7 +130,9 @@ TEST_F(ToolShots, PlannerAndStatistics)
     nav.pop();   // the dialog
     toolstest::settle();
 
-    push(new StatisticsPage(planner->tasks()));
+    auto* statistics = push(new StatisticsPage(planner->tasks()));
+    ASSERT_TRUE(WaitFor([statistics] { return statistics->materialChart()->isChartShown(); }));
+    toolstest::settle();
     save("08_pie_with_a_3_percent_slice");
 }
 

@@ -1,3 +1,4 @@
+#include "screens/studymang/charts_module.h"
 #include "screens/studymang/date_range_picker.h"
 #include "screens/studymang/statistics_page.h"
 #include "screens/studymang/study_pie.h"
@@ -40,7 +41,17 @@ const QString kExercises = QStringLiteral("حل تمارين");
 
 } // namespace
 
-using StatisticsTest = toolstest::ToolsFixture;
+// The charts module is loaded up front: these cases look at the charts, not at
+// how the first one waits for the module (see the on-demand module tests).
+class StatisticsTest : public toolstest::ToolsFixture {
+protected:
+    void SetUp() override
+    {
+        toolstest::ToolsFixture::SetUp();
+        QString error;
+        ASSERT_NE(ChartsModule::instance(&error), nullptr) << error.toStdString();
+    }
+};
 
 TEST_F(StatisticsTest, OpensOnTheCurrentMonth)
 {

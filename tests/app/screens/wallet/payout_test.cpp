@@ -3,6 +3,8 @@
 #include "wallet_support.h"
 
 #include "screens/payout/payout_page.h"
+#include "store_gate.h"
+#include "wait_keeping_deletes.h"
 
 #include <QPushButton>
 
@@ -102,6 +104,27 @@ TEST_F(Payout, UploadsEachPhotoAndOpensTheHistoryOnceBothAreStored)
     nav->pop();
     settle();
     EXPECT_EQ(topAs<PayoutPage>(), page);
+}
+
+TEST_F(Payout, APageLeftWhileItsSecondPhotoIsStoredOpensNothing)
+{
+    nav->push(new QWidget); // the page the payout page returns to
+    testing_support::StoreGate gate;
+    QPointer<PayoutPage> page = open("half");
+    gate.close();
+    picker.next = scratchFile("cheque.png", "cheque photo");
+    press(page, "bankIdentity");
+    ASSERT_TRUE(WaitFor([&] { return gate.waiting() > 0; }));
+    // Left while the address is written; the page is deleted on a later turn.
+    nav->pop();
+    gate.open();
+    ASSERT_TRUE(WaitKeepingDeferredDeletes([&] { return !page->isUploading("bankIdentity"); }));
+    ProcessEventsFor(50);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(nav->depth(), 1); // no history page pushed from the page that left
+    EXPECT_EQ(doc("users/half")->value("bankIdentityPhotoUrl"), cloud::Value(page->bankIdentityPhotoUrl()));
+    settle();
+    EXPECT_TRUE(page.isNull());
 }
 
 TEST_F(Payout, AFailedUploadOrUpdateStopsSpinningAndSaysWhy)

@@ -3,6 +3,8 @@
 
 #include "screens/wallet/recharge.h"
 #include "screens/wallet/wallet_screen.h"
+#include "store_gate.h"
+#include "wait_keeping_deletes.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -175,6 +177,28 @@ TEST_F(Recharge, ConfirmationComesOnlyAfterTheRequestIsStoredAndHasTwoWaysBack)
     const auto stored = all("payments");
     const QString url = stored.first().data().value("payment_proof_url").toString();
     EXPECT_EQ(cloud::blockingWait(cloud::storage()->refFromURL(url).getData()), kPng);
+}
+
+TEST_F(Recharge, AFormLeftWhileItsRequestIsStoredOpensNothing)
+{
+    testing_support::StoreGate gate;
+    QPointer<PaymentInformationPage> form = openForm();
+    fill(form, "Amina Haddad", "0555123456", "500");
+    pick(form);
+    gate.close();
+    QTest::mouseClick(form->submitButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return gate.waiting() > 0; }));
+    // Left while the request is stored; the form is deleted on a later turn.
+    nav->pop();
+    gate.open();
+    ASSERT_TRUE(WaitKeepingDeferredDeletes([&] { return !form->isSubmitting(); }));
+    ProcessEventsFor(50);
+    ASSERT_FALSE(form.isNull());
+    EXPECT_EQ(nav->depth(), 2);
+    EXPECT_NE(topAs<WalletScreen>(), nullptr); // no confirmation over the wallet
+    settle();
+    EXPECT_TRUE(form.isNull());
+    EXPECT_EQ(all("payments").size(), 1);
 }
 
 TEST_F(Recharge, AFailedRequestKeepsTheFormAndSaysWhy)

@@ -6,6 +6,11 @@
 #include "screens/wallet/recharge.h"
 #include "screens/wallet/wallet_screen.h"
 
+#include "ink_span.h"
+#include "screenshot_fixture.h"
+
+#include <QFrame>
+#include <QLabel>
 #include <QLocale>
 #include <QPushButton>
 
@@ -90,6 +95,20 @@ TEST_F(Wallet, ListsTheUsersPaymentsNewestFirstWithStatusAndWesternDigits)
     EXPECT_EQ(page->cardLines(), expected);
     EXPECT_EQ(page->emptyText(), QString());
     EXPECT_EQ(page->layoutDirection(), Qt::LeftToRight);
+
+    // All four lines of each card, Arabic ones included, end at the card's right edge.
+    const QList<QFrame*> cards = page->findChildren<QFrame*>(QStringLiteral("paymentCard"));
+    ASSERT_EQ(cards.size(), 5);
+    for (QFrame* card : cards) {
+        for (QLabel* line : card->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly)) {
+            SCOPED_TRACE(line->text().toStdString());
+            const auto ink = testing_support::inkColumnsOf(card, line, QPoint(4, card->height() / 2));
+            ASSERT_TRUE(ink.has_value());
+            EXPECT_GE(ink->second, line->width() - 8) << "the line ends at the right edge";
+            EXPECT_GT(ink->first, line->width() / 3) << "and starts well away from the left one";
+        }
+    }
+    testing_support::writeShot(window.get(), QStringLiteral("09_wallet_cards_right_aligned"));
 
     // Colours by status.
     const struct {

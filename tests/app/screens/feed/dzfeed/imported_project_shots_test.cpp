@@ -28,7 +28,11 @@
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
+#include "resources/auth_methods.h"
 #include "resources/session_data.h"
+#include "responsive/responsive_layout.h"
+#include "screens/login_screen.h"
+#include "widgets/ads/ad_container_side_bar_web.h"
 #include "utils/global_variables.h"
 #include "widgets/post_card.h"
 
@@ -290,6 +294,47 @@ TEST_F(DzImportedProjectShots, FeedPages)
     EXPECT_EQ(newest.value(QStringLiteral("pdfsUrl")).toStringList().size(), 1);
     list->list()->setScrollOffset(0);
     save(QStringLiteral("09_feed_published_post"));
+}
+
+// A first sign-in in a fresh client prepares what start-up prepares for a
+// signed-in account: the wide feed's side bar holds its campaign and the
+// promoted courses are there at once; signing out drops them again.
+TEST_F(DzImportedProjectShots, SignInPreparesTheAccountAsStartUpDoes)
+{
+    if (cloud::auth()->currentUser())
+        cloud::blockingWait(cloud::auth()->signOut());
+    clearSessionValues();
+    ASSERT_FALSE(sidebarAdAvailable);
+    ASSERT_TRUE(globalTutorialsP.isEmpty() && globalTutorialsS.isEmpty());
+
+    auto* login = new LoginScreen(QStringLiteral("ar"));
+    nav->push(login);
+    settle();
+    for (const auto& [field, text] : {std::pair{"emailField", "sara@example.dz"}, std::pair{"passwordField", "secret1"}}) {
+        auto* edit = login->findChild<QLineEdit*>(QString::fromLatin1(field));
+        ASSERT_NE(edit, nullptr) << field;
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([this] { return qobject_cast<ResponsiveLayout*>(nav->top()) != nullptr; }, 20000));
+    EXPECT_TRUE(sidebarAdAvailable && webBannerAdAvailable && squareAdAvailable) << "the fixture's campaigns";
+    EXPECT_EQ(globalTutorialsP.size() + globalTutorialsS.size(), 2) << "the two promoted courses";
+
+    InfiniteScrollListViewDZ* list = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        list = window->findChild<InfiniteScrollListViewDZ*>();
+        return list && !list->isLoading() && list->bodyShown();
+    }, 20000));
+    auto* side = qobject_cast<AdContainerSideBARWeb*>(list->sideBar());
+    ASSERT_NE(side, nullptr);
+    EXPECT_TRUE(WaitFor([side] { return side->picture() != nullptr; })) << "the side bar shows its campaign";
+    settle(6);
+    testing_support::expectShows(window.get(), {QStringLiteral("عندك سؤال ؟ او ملف تريد مشاركته ؟")}, "first feed");
+    save(QStringLiteral("02_first_sign_in_wide_feed"));
+
+    cloud::blockingWait(AuthMethods().signOut());
+    EXPECT_FALSE(sidebarAdAvailable || webBannerAdAvailable || squareAdAvailable);
+    EXPECT_TRUE(globalTutorialsP.isEmpty() && globalTutorialsS.isEmpty()) << "dropped at sign-out";
 }
 
 TEST_F(DzImportedProjectShots, ModeratedUsers)

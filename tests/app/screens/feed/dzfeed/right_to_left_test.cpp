@@ -1,6 +1,7 @@
 // Arabic texts run from the right where the user types or reads them: the
 // composers' text of the Arabic editions and the Algerian feed's prompt.
 #include "posts_support.h"
+#include "ink_span.h"
 #include "wait_for.h"
 
 #include "screens/feed/edition_post_screen.h"
@@ -10,6 +11,8 @@
 #include "screens/feed/post_screen_ma.h"
 #include "utils/global_variables.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStyle>
@@ -47,6 +50,19 @@ TEST_F(RightToLeft, ComposersOfArabicEditionsRunTheTextFromTheRight)
         const qreal width = screen->textField()->viewport()->width();
         ASSERT_GT(width, 200);
         EXPECT_EQ(line.right() > width - 30, c.fromTheRight) << line.left() << ".." << line.right() << " of " << width;
+        // A subject list's items start on the same side as the text.
+        if (auto* subjects = screen->findChild<QComboBox*>(QStringLiteral("subjectBox"))) {
+            subjects->showPopup();
+            QAbstractItemView* items = subjects->view();
+            ASSERT_TRUE(WaitFor([items] { return items->isVisible() && items->width() > 0; }));
+            const QRect row = items->visualRect(items->model()->index(1, 0)); // not the highlighted one
+            const QImage image = items->viewport()->grab().toImage();
+            const auto ink = testing_support::inkColumns(
+                image, row, image.pixelColor(QPoint(row.center().x(), row.top() + 1) * image.devicePixelRatio()));
+            ASSERT_TRUE(ink.has_value());
+            EXPECT_EQ(ink->first > row.width() / 2, c.fromTheRight) << "the subject list's items";
+            subjects->hidePopup();
+        }
         nav->pop();
         settle();
     }

@@ -24,18 +24,20 @@ TEST(VideoOutput, AViewAttachedWhileTheProgramIsBusyGetsFrames)
     file.write(dz_testing::aviVideo({160, 90}, 50, 10));
     file.close();
 
-    VideoPlayer player;
-    player.setLooping(true);
-    player.setMuted(true);
-    player.setSource(QUrl::fromLocalFile(file.fileName()));
-    player.play();
-    QMediaPlayer* media = player.mediaPlayer();
+    QObject owner;
+    VideoPlayer* player = VideoPlayer::create(&owner);
+    ASSERT_NE(player, nullptr);
+    player->setLooping(true);
+    player->setMuted(true);
+    player->setSource(QUrl::fromLocalFile(file.fileName()));
+    player->play();
+    QMediaPlayer* media = player->mediaPlayer();
     ASSERT_TRUE(WaitFor([media] { return media->mediaStatus() == QMediaPlayer::BufferedMedia; }, 15000));
 
     QVideoWidget view;
     view.resize(160, 90);
     view.show();
-    player.setOutput(&view);
+    player->setOutput(&view);
     // The media back end waits a second for this thread to take the new view;
     // here the thread is busy for longer (as a slow machine building a page
     // is). Only a real wait can stand for that.

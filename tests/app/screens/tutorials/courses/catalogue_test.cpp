@@ -13,8 +13,11 @@
 #include "widgets/star_display.h"
 
 #include "../../wallet/refusing_store.h"
+#include "screenshot_fixture.h"
 
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSet>
 #include <QTest>
@@ -207,6 +210,52 @@ TEST_F(CatalogueScreen, AFailedLoadShowsTheErrorAndKeepsTheButtons)
     EXPECT_EQ(body->errorLabel()->text(), QStringLiteral("حدث خطأ أثناء جلب البيانات"));
     EXPECT_TRUE(body->myCoursesButton()->isEnabled());
     EXPECT_TRUE(body->walletButton()->isEnabled());
+}
+
+// Every card of both pages, normal-plan grid cells included, lays out its parts
+// one under another: nothing over the cover, the rows in order inside the card,
+// and the price written whole.
+TEST_F(CatalogueScreen, CardsShowTheirPartsInOrderAndTheWholePrice)
+{
+    loadCourses();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
+        CatalogueBody* body = wide ? open<TutorialListScreenWeb>() : open<TutorialListScreen>();
+        const QList<TutorialCard*> cards = body->findChildren<TutorialCard*>();
+        ASSERT_EQ(cards.size(), 5);
+        for (TutorialCard* card : cards) {
+            auto rect = [card](const char* name) {
+                auto* w = card->findChild<QWidget*>(QString::fromLatin1(name));
+                EXPECT_NE(w, nullptr) << name;
+                return w ? QRect(w->mapTo(card, QPoint(0, 0)), w->size()) : QRect();
+            };
+            const QRect cover = rect("cover");
+            const QRect name = rect("name");
+            const QRect rating = rect("ratingRow");
+            const QRect about = rect("description");
+            const QRect price = rect("PriceDisplay");
+            SCOPED_TRACE(QStringLiteral("card %1 wide, cover %2 high").arg(card->width()).arg(cover.height()).toStdString());
+            EXPECT_EQ(cover.height(), 150);
+            EXPECT_GE(name.top(), cover.bottom()) << "the title is under the cover";
+            EXPECT_GE(rating.top(), name.bottom()) << "the stars are under the title";
+            EXPECT_GE(about.top(), rating.bottom());
+            EXPECT_GE(price.top(), about.bottom());
+            EXPECT_LE(price.bottom(), card->height());
+            EXPECT_TRUE(card->rect().contains(price)) << "the price lies inside the card";
+            for (QLabel* line : card->findChild<PriceDisplay*>()->findChildren<QLabel*>()) {
+                EXPECT_TRUE(line->text().startsWith("DZD ") && line->text().size() > 4);
+                EXPECT_GE(line->width(), line->sizeHint().width()) << line->text().toStdString() << " is cut";
+            }
+        }
+        // The normal-plan cards, the last on the page, as the user sees them.
+        QScrollBar* bar = body->findChild<QScrollArea*>()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        settle();
+        testing_support::expectShows(window.get(), {QStringLiteral("DZD 2000")}, "catalogue");
+        testing_support::writeShot(window.get(), wide ? QStringLiteral("07_catalogue_wide") : QStringLiteral("07_catalogue_narrow"));
+        nav->pop();
+        settle();
+    }
 }
 
 TEST_F(CatalogueScreen, WideGridsTakeTheirColumnsFromTheWidth)

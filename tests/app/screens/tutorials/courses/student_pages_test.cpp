@@ -2,6 +2,8 @@
 // directions, the dashboard's sections and comments, the course list with its
 // live strip, and the promoted-course banner.
 #include "courses_support.h"
+#include "ink_span.h"
+#include "screenshot_fixture.h"
 
 #include "../../wallet/refusing_store.h"
 
@@ -14,10 +16,12 @@
 #include "screens/tutorials/tutorial_details_screen2.h"
 #include "screens/rooms/search_screen.h"
 #include "toolkit/clock.h"
+#include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "widgets/tutorial_photo_widget.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
 
@@ -266,3 +270,99 @@ TEST_F(StudentPages, TheBannerShowsTheLeastShownCourseAndCountsIt)
 }
 
 } // namespace
+
+namespace {
+
+// How tall the ink is in the last few inked columns of `label`'s light text,
+// drawn by itself on black: the height of what ends the text, in logical
+// pixels; -1 when nothing is drawn.
+int lastColumnsInkHeight(QLabel* label)
+{
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    const QColor background(Qt::black);
+    const auto span = testing_support::inkColumns(image, label->rect(), background);
+    if (!span)
+        return -1;
+    int top = image.height(), bottom = -1;
+    for (int x = std::max(0, span->second - 2); x <= span->second; ++x)
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::max({c.red(), c.green(), c.blue()}) > 60) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    return bottom < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// The course pages read right to left: the dashboard's lesson and file cards
+// and the "my courses" cards start at the right edge; the English "LOADING ..."
+// keeps its dots after the word; the lesson player's progress indicator stands
+// clear of that text.
+TEST_F(StudentPages, RightToLeftCoursePagesStartOnTheRight)
+{
+    project.load("{\"documents\": {" + courseJson("c") + "}}");
+    signInStudent();
+    Tutorial course = Tutorial::fromMap(*doc("tutorials/c"));
+    course.lessons = {{"مقدمة", "https://player.example/1"}};
+    course.files = {{"ملخص", "https://files.example/a.pdf"}};
+    auto* dashboard = new TutorialDashboardStudentsScreen(course);
+    nav->push(dashboard);
+    settle();
+    for (QPushButton* card : dashboard->lessonCards() + dashboard->fileCards()) {
+        SCOPED_TRACE(card->text().toStdString());
+        const QImage image = card->grab().toImage();
+        const QRect inside = card->rect().adjusted(8, 8, -8, -8);
+        const auto ink = testing_support::inkColumns(image, inside, image.pixelColor(QPoint(card->width() / 2, 4) * image.devicePixelRatio()));
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_GT(ink->first, inside.width() / 2) << "icon and name stand at the right";
+    }
+    testing_support::expectShows(window.get(), {QStringLiteral("مقدمة"), QStringLiteral("ملخص")}, "course dashboard");
+    testing_support::writeShot(window.get(), QStringLiteral("09_course_dashboard_rtl"));
+    nav->pop();
+    settle();
+
+    project.load("{\"documents\": {" + courseJson("c1", memberJson()) + "}}");
+    auto* mine = new MyTutorialScreen();
+    nav->push(mine);
+    ASSERT_TRUE(WaitFor([mine] { return mine->coursesLoaded() && mine->courses().size() == 1; }));
+    settle();
+    auto* card = mine->grid()->findChild<MyTutorialCard*>();
+    ASSERT_NE(card, nullptr);
+    EXPECT_GT(card->mapTo(mine, QPoint(0, 0)).x() + card->width() / 2, mine->width() / 2) << "the first card is on the right";
+    for (const char* part : {"name", "teacher"}) {
+        SCOPED_TRACE(part);
+        auto* label = card->findChild<QLabel*>(QString::fromLatin1(part));
+        const auto ink = testing_support::inkColumnsOf(card, label, QPoint(card->width() / 2, card->height() - 3));
+        ASSERT_TRUE(ink.has_value());
+        EXPECT_GT(ink->first, label->width() / 3);
+    }
+    testing_support::expectShows(window.get(), {card->findChild<QLabel*>(QStringLiteral("name"))->text()}, "my courses");
+    testing_support::writeShot(window.get(), QStringLiteral("09_my_courses_rtl"));
+    nav->pop();
+    settle();
+
+    // "LOADING ..." ends with its dots (low and short), not with the word's last letter.
+    auto* lesson = new LessonScreen(course.lessons.first());
+    lesson->setLayoutDirection(Qt::RightToLeft);
+    lesson->resize(800, 600);
+    lesson->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QLabel* text = lesson->loadingText();
+    const int tall = text->fontMetrics().capHeight();
+    const int ending = lastColumnsInkHeight(text);
+    ASSERT_GT(ending, 0) << "the text is drawn";
+    EXPECT_LT(ending, tall / 2) << "the text ends with its dots";
+    QWidget* spinner = lesson->findChild<toolkit::CircularProgressIndicator*>();
+    ASSERT_NE(spinner, nullptr);
+    spinner->show();   // as while the player loads
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect spinnerArea(spinner->mapTo(lesson, QPoint(0, 0)), spinner->size());
+    const QRect textArea(text->mapTo(lesson, QPoint(0, 0)), text->size());
+    EXPECT_FALSE(spinnerArea.intersects(textArea)) << "the indicator stands clear of the text";
+    delete lesson;
+}

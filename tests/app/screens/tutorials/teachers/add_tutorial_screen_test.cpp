@@ -5,11 +5,13 @@
 
 #include "app_fixture.h"
 #include "http_test_server.h"
+#include "screenshot_fixture.h"
 #include "wait_for.h"
 
 #include "cloud/app.h"
 #include "cloud/storage/local/local_storage.h"
 #include "common/log.h"
+#include "resources/local_files.h"
 #include "screens/tutorials/add_tutorial_screen.h"
 #include "screens/tutorials/add_tutorial_screen_temp.h"
 #include "screens/tutorials/course_upload_progress_dialog.h"
@@ -128,11 +130,13 @@ public:
         EXPECT_TRUE(WaitFor([form] { return form->hasReadSettings(); }));
         return form;
     }
+    // Picks `path` as the cover and waits for its new copy.
     void chooseCover(AddTutorialScreen* form, const QString& path)
     {
+        const QString before = form->coverCopyPath();
         images.next = path;
         QTest::mouseClick(form->coverButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([form] { return !form->coverCopyPath().isEmpty(); }));
+        ASSERT_TRUE(WaitFor([form, before] { return !form->coverCopyPath().isEmpty() && form->coverCopyPath() != before; }));
     }
     void chooseVideo(AddTutorialScreen* form, int index, const QString& path)
     {
@@ -222,6 +226,39 @@ TEST_F(CourseForm, FeeLinesShowTheStoredPercentages)
     EXPECT_TRUE(log.contains("Document does not exist"));
 }
 
+// A course is priced with the stored fees only: a failed read of the fees
+// stops the submission before any upload, and the next press reads them again.
+TEST_F(CourseForm, SubmittingWaitsForTheStoredFees)
+{
+    project.load("{\"documents\": {\"settings/tutorial\": {\"normalfees\": 5.0, \"priorityfees\": 35.0,"
+                 " \"superiorfees\": 70.0, \"budget\": 0, \"profit\": 0}}}");
+    signIn("prof@example.com");
+    std::optional<teacherstest::ScopedFailingStore> failing(std::in_place);
+    failing->store->failReads = true;
+    velnor::LogCapture log;
+    currentUsername = "Prof Amine";
+    auto* form = new AddTutorialScreen;
+    nav->push(form);
+    ASSERT_TRUE(WaitFor([&] { return log.contains("Error getting document: "); }));
+    EXPECT_FALSE(form->hasReadSettings());
+    form->planBox()->setCurrentText("نظام الاولوية");
+    fillValid(form, "1000");
+    submit(form);
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{"تعذر حفظ الدورة: تعذر قراءة نسب الرسوم، حاول مرة اخرى"});
+    EXPECT_EQ(nav->top(), form);
+    failing.reset();
+    EXPECT_EQ(uploadedFiles(project.dir()), QStringList());
+    EXPECT_EQ(courses().size(), 0);
+
+    submit(form);
+    ASSERT_TRUE(qobject_cast<SuccessScreen*>(nav->top()));
+    ASSERT_EQ(courses().size(), 1);
+    const cloud::ValueMap data = courses().docs().first().data();
+    EXPECT_DOUBLE_EQ(data.value("pourecentage").asDouble(), 35);
+    EXPECT_DOUBLE_EQ(data.value("platformShare").asDouble(), 350);
+    EXPECT_DOUBLE_EQ(data.value("teacherShare").asDouble(), 650);
+}
+
 TEST_F(CourseForm, EntriesFollowTheTeachersChoices)
 {
     signIn("prof@example.com");
@@ -244,7 +281,20 @@ TEST_F(CourseForm, EntriesFollowTheTeachersChoices)
     EXPECT_FALSE(QFile::exists(first));
     EXPECT_NE(QFileInfo(second).fileName(), "selected_image.png");
     EXPECT_EQ(QFile(second).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteOther), 0);
+    EXPECT_EQ(QFileInfo(second).absolutePath(), QDir(local_files::privateTempFolder()).absolutePath());
     EXPECT_TRUE(form->hasCoverPreview());
+    // A picture over the cap is refused by name; the cover chosen before stays.
+    {
+        QFile big(scratch.filePath("huge.png"));
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly) && big.resize(local_files::kMaxPictureBytes + 1));
+    }
+    toolkit::clearSnackBarHistory();
+    images.next = scratch.filePath("huge.png");
+    QTest::mouseClick(form->coverButton(), Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([] { return !toolkit::snackBarHistory().isEmpty(); }));
+    EXPECT_EQ(toolkit::snackBarHistory(), QStringList{local_files::tooLargePictureText("huge.png")});
+    EXPECT_EQ(form->coverCopyPath(), second);
+    EXPECT_TRUE(QFile::exists(second));
 
     // Videos and PDFs are asked for one at a time, each of its kind.
     chooseVideo(form, 0, writeFile("v/intro.mp4", "x"));
@@ -620,14 +670,13 @@ TEST_F(CourseForm, AFailedItemStopsWithItsName)
     }
 }
 
-// Pictures of the form for a person to look at: written only when
-// VELNOR_SHOTS_DIR names a folder.
+// The form with a refused price, the upload dialog, the success page and the
+// service information as a teacher sees them, in both themes. Their pictures
+// are written only when VELNOR_SHOTS_DIR names a folder.
 TEST_F(CourseForm, Screenshots)
 {
-    const QString folder = qEnvironmentVariable("VELNOR_SHOTS_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "set VELNOR_SHOTS_DIR to write the pictures";
-    QDir().mkpath(folder);
+    using testing_support::expectShows;
+    using testing_support::writeShot;
     toolkit::loadFonts();
     toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
     signIn("prof@example.com");
@@ -640,34 +689,61 @@ TEST_F(CourseForm, Screenshots)
     form->priceField()->setText("-5");
     QTest::mouseClick(form->submitButton(), Qt::LeftButton);
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_form_top.png"));
+    EXPECT_EQ(nav->top(), form);
+    expectShows(form,
+                {"إنشاء دورة", "معلومات الدورة", "Maths 3AS", "Tout le programme", "Salle 1234567890123",
+                 "يرجى إدخال سعر صحيح: رقم يساوي 0 أو أكبر", "الرسوم المالية",
+                 "- تقتطع المنصة 5.0 % من كل اشتراك اذا كانت الدورة تحت النظام العادي", "صور الدورة",
+                 "اختيار صورة الصفحة", "الدروس", "تم اختيار الملف: intro.mp4", "Limites", "تم اختيار الملف: l1.mp4",
+                 "الملفات", "Cours", "تم اختيار الملف: cours.pdf", "إنشاء الدورة"},
+                "course form");
+    EXPECT_TRUE(form->hasCoverPreview());
+    writeShot(window.get(), "course_form_top");
     auto* area = qobject_cast<QScrollArea*>(form->body());
+    ASSERT_NE(area, nullptr);
     area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_form_bottom.png"));
+    EXPECT_TRUE(form->submitButton()->isVisible());
+    writeShot(window.get(), "course_form_bottom");
 
     toolkit::FakeClock clock(QDateTime(QDate(2026, 1, 5), QTime(9, 0)));
     toolkit::setClock(&clock);
     double progress = 100;
-    nav->pushOverlay(new CourseUploadProgressDialog([&progress] { return progress; }), false);
+    auto* dialog = new CourseUploadProgressDialog([&progress] { return progress; });
+    nav->pushOverlay(dialog, false);
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_upload_dialog.png"));
+    expectShows(dialog,
+                {"جاري تحميل الدورة", "100.00%", "يرجى الانتظار قليلا ليتم حفظ الدورة",
+                 "لا تغلق النافذة حتى ظهور رسالة الحفظ بنجاح"},
+                "upload dialog");
+    writeShot(window.get(), "course_upload_dialog");
     nav->pop();
     settle();
     toolkit::setClock(nullptr);
-    nav->push(new SuccessScreen);
+
+    auto* success = new SuccessScreen;
+    nav->push(success);
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_success.png"));
-    nav->push(new AddTutorialScreenTemp);
+    expectShows(success,
+                {"تمت العملية بنجاح", "تم حفظ الدورة بنجاح!", "سيقوم فريقنا بمراجعة الدورة خلال 48 ساعة كحد أقصى.",
+                 "العودة إلى الصفحة الرئيسية"},
+                "success page");
+    writeShot(window.get(), "course_success");
+
+    auto* information = new AddTutorialScreenTemp;
+    nav->push(information);
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_service_information.png"));
+    expectShows(information, {"انشاء دورة", "للدعم الفني يرجى الاتصال على: "}, "service information");
+    writeShot(window.get(), "course_service_information");
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_service_information_dark.png"));
+    writeShot(window.get(), "course_service_information_dark");
     nav->pop();
     nav->pop();
     settle(6);
-    window->grab().save(QDir(folder).filePath("course_form_dark.png"));
+    ASSERT_EQ(nav->top(), form);
+    expectShows(form, {"Maths 3AS", "إنشاء الدورة"}, "course form, dark");
+    writeShot(window.get(), "course_form_dark");
 }
 
 // A save the store refuses ends like a failed upload: its text in one line,

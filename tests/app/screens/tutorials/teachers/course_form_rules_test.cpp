@@ -60,6 +60,8 @@ TEST(CourseFormRules, SharesByPlanPriceAndFeeSettings)
          100, 5, 5, 95, "normalfees"},
         {"negative fee keeps the default", {{"normalfees", 5.0}, {"priorityfees", 40.0}, {"superiorfees", -3.0}},
          excellence, 100, 70, 70, 30, "superiorfees"},
+        {"fee above 100 keeps the default", {{"normalfees", 5.0}, {"priorityfees", 140.0}, {"superiorfees", 70.0}},
+         priority, 1000, 40, 400, 600, "priorityfees"},
         {"free course", {}, priority, 0, 40, 0, 0, "normalfees"},
         {"unknown plan takes 5", {{"normalfees", 9.0}, {"priorityfees", 40.0}, {"superiorfees", 70.0}}, "عادي", 200,
          5, 10, 190, nullptr},

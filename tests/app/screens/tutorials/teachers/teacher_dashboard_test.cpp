@@ -2,6 +2,7 @@
 // grid, the earnings card, the course list, the registrations page and the
 // statistics page.
 #include "failing_store.h"
+#include "screenshot_fixture.h"
 
 #include "app_fixture.h"
 #include "wait_for.h"
@@ -18,7 +19,6 @@
 
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QDir>
 #include <QLabel>
 #include <QTest>
 #include <QToolButton>
@@ -40,12 +40,13 @@ QByteArray member(const QByteArray& uid, const QDateTime& joined)
 
 class Teacher : public AppFixture {
 protected:
-    // With VELNOR_SHOTS_DIR set, the window is kept as a picture for a person to look at.
-    void saveShot(const char* name)
+    // Checks that the window shows `texts`, and writes its picture when
+    // VELNOR_SHOTS_DIR names a folder.
+    void saveShot(const char* name, const QStringList& texts)
     {
         settle();
-        if (const QString shots = qEnvironmentVariable("VELNOR_SHOTS_DIR"); !shots.isEmpty())
-            window->grab().save(QDir(shots).filePath(QString::fromLatin1(name)));
+        testing_support::expectShows(window.get(), texts, name);
+        testing_support::writeShot(window.get(), QString::fromLatin1(name));
     }
     template <typename Page>
     Page* pushed(Page* page)
@@ -156,7 +157,7 @@ TEST_F(Teacher, EarningsCardFollowsTheStoredProfit)
     cloud::blockingWait(users.update({{"profit", 2800.5}}));
     nav->pop();
     EXPECT_TRUE(WaitFor([card] { return card->text() == "2800.5 DZD"; })) << card->text().toStdString();
-    saveShot("04_teacher_dashboard_profit.png");
+    saveShot("04_teacher_dashboard_profit", {"2800.5 DZD"});
 
     // A failed read, on opening and on showing again, names its failure.
     teacherstest::ScopedFailingStore failing;
@@ -170,7 +171,7 @@ TEST_F(Teacher, EarningsCardFollowsTheStoredProfit)
         if (shown == fresh)
             nav->pop();   // the first page is shown again over the failing store
     }
-    saveShot("04_teacher_dashboard_failed_read.png");
+    saveShot("04_teacher_dashboard_failed_read", {"unavailable"});
 }
 
 TEST_F(Teacher, EntriesOpenTheirPages)
@@ -324,7 +325,7 @@ TEST_F(Teacher, RegistrationsArrowsFollowTheReadingDirection)
     QToolButton* back = page->subscriberBackButton();
     EXPECT_EQ(back->text(), "→");
     EXPECT_TRUE(back->icon().isNull()) << "no picture of another arrow beside it";
-    saveShot("09_registrations_back.png");
+    saveShot("09_registrations_back", {"→"});
 }
 
 TEST_F(Teacher, RegistrationsWithoutCoursesOrWithAFailedRead)

@@ -230,6 +230,12 @@ TEST_F(Editor, SavingWritesTheFieldsWithThePlansShares)
          {"normalfees", "superiorfees"}},
         {"a key that is no number keeps its default", "{\"normalfees\": \"8\", \"superiorfees\": 65.5}", kNormal,
          "1000", 5, 50, 950, {"normalfees", "priorityfees"}},
+        {"a fee above 100 is refused", "{\"normalfees\": 5.0, \"priorityfees\": 150.0, \"superiorfees\": 70.0}",
+         kPriority, "2000", 40, 800, 1200, {"priorityfees"}},
+        {"a fee below 0 is refused", "{\"normalfees\": -10.0, \"priorityfees\": 40.0, \"superiorfees\": 70.0}",
+         kNormal, "1000", 5, 50, 950, {"normalfees"}},
+        {"a fee of 100 is kept", "{\"normalfees\": 5.0, \"priorityfees\": 40.0, \"superiorfees\": 100}",
+         kExcellence, "1000", 100, 1000, 0, {}},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -266,6 +272,40 @@ TEST_F(Editor, SavingWritesTheFieldsWithThePlansShares)
         for (const char* key : {"accepted", "photoUrls", "lessons", "description", "notes", "creatorUid"})
             EXPECT_EQ(after.value(key), before.value(key)) << c.name << " " << key;
     }
+}
+
+// The shares are computed with the stored fees only: a failed read of the
+// fees stops the save, and the next press reads them again.
+TEST_F(Editor, SavingWaitsForTheStoredFees)
+{
+    addCourse("f1");
+    project.load(R"({"documents": {"settings/tutorial": {"normalfees": 5.0, "priorityfees": 35.0,
+        "superiorfees": 70.0}}})");
+    const cloud::ValueMap before = course("f1");
+    std::optional<teacherstest::ScopedFailingStore> failing(std::in_place);
+    failing->store->failReads = true;
+    velnor::LogCapture log;
+    auto* page = new TutorialDetailScreen(before);
+    nav->push(page);
+    ASSERT_TRUE(WaitFor([&] { return log.contains("Error getting document: "); }));
+    EXPECT_FALSE(page->feesLoaded());
+    type(page->priceField(), "2000");
+    choosePlan(page, kPriority);
+    toolkit::clearSnackBarHistory();
+    save(page);
+    ASSERT_TRUE(WaitFor([] { return !toolkit::snackBarHistory().isEmpty(); }));
+    EXPECT_EQ(toolkit::snackBarHistory().last(),
+              "Failed to save changes: the plan fees could not be read. Press save to try again.");
+    EXPECT_EQ(nav->top(), page);
+    failing.reset();
+    EXPECT_EQ(course("f1"), before);
+
+    save(page);
+    ASSERT_TRUE(WaitFor([this, page] { return nav->top() != page; }));
+    const cloud::ValueMap after = course("f1");
+    EXPECT_EQ(after.value("pourecentage"), cloud::Value(35.0));
+    EXPECT_EQ(after.value("platformShare"), cloud::Value(700.0));
+    EXPECT_EQ(after.value("teacherShare"), cloud::Value(1300.0));
 }
 
 TEST_F(Editor, PriceTextsAreSavedOrRefusedBeforeAnyWrite)
