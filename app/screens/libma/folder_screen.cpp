@@ -20,11 +20,11 @@
 
 namespace {
 
-const QString kCollection = QStringLiteral("libma");
+const QString kFolderCollection = QStringLiteral("libma");
 const QColor kFolderColour(0xB3, 0x9D, 0xDB); // light purple
 const QColor kFileColour(0xF4, 0x43, 0x36);   // red
 
-QString textOf(const cloud::ValueMap& data, const QString& key)
+QString folderTextOf(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     return (v && v->isText()) ? v->asText() : QString();
@@ -109,7 +109,7 @@ FolderScreen::FolderScreen(QString parentFolderId, QWidget* parent)
     setFloatingActionButton(m_addButton);
 
     QPointer<FolderScreen> self(this);
-    const cloud::Query query = cloud::firestore()->collection(kCollection)
+    const cloud::Query query = cloud::firestore()->collection(kFolderCollection)
                                    .where(QStringLiteral("parentFolderId"), QStringLiteral("=="), m_parentFolderId);
     m_query = query.snapshots(
         this,
@@ -135,7 +135,7 @@ void FolderScreen::showItems(const cloud::QuerySnapshot& snapshot)
         const cloud::Value* name = d.find(QStringLiteral("name"));
         if (!name || !name->isText())
             continue; // an item without a name cannot be drawn
-        Item item{doc.id(), textOf(d, QStringLiteral("type")), name->asText(), textOf(d, QStringLiteral("link"))};
+        Item item{doc.id(), folderTextOf(d, QStringLiteral("type")), name->asText(), folderTextOf(d, QStringLiteral("link"))};
         auto* card = itemCardFor(item);
         const int index = int(m_items.size());
         connect(card, &QAbstractButton::clicked, this, [this, index] { openItem(index); });
@@ -197,7 +197,7 @@ void FolderScreen::showCreateDialog()
 QCoro::Task<> FolderScreen::createItem(QString type)
 {
     QPointer<FolderScreen> self(this);
-    const cloud::DocumentReference ref = cloud::firestore()->collection(kCollection).doc();
+    const cloud::DocumentReference ref = cloud::firestore()->collection(kFolderCollection).doc();
     const bool folder = type == QLatin1String("folder");
     cloud::ValueMap item;
     item.insert(QStringLiteral("id"), ref.id());
