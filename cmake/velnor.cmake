@@ -7,6 +7,7 @@
 function(velnor_add_test)
   cmake_parse_arguments(T "ON_DEMAND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
+  velnor_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
   # The screen tests (those linking the application) look into the Qt modules
   # that the application loads on demand (PDF, charts, video), so they link
@@ -82,5 +83,19 @@ function(velnor_pch_launcher target)
   if(CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
     set_property(TARGET ${target} PROPERTY CXX_COMPILER_LAUNCHER
       env CCACHE_SLOPPINESS=pch_defines,time_macros ${CMAKE_CXX_COMPILER_LAUNCHER})
+  endif()
+endfunction()
+
+# velnor_unity_build(<target>): with VELNOR_UNITY, compiles the target's sources
+# VELNOR_UNITY_BATCH at a time, each batch one translation unit. A source that
+# cannot share one with others sets SKIP_UNITY_BUILD_INCLUSION.
+function(velnor_unity_build target)
+  if(VELNOR_UNITY)
+    set_target_properties(${target} PROPERTIES
+      UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELNOR_UNITY_BATCH})
+    # GCC warns when a type with linkage (a coroutine's frame among them)
+    # holds one of an anonymous namespace declared outside the main file, and
+    # in a batch every source is outside it.
+    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
   endif()
 endfunction()

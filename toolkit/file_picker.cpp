@@ -26,7 +26,7 @@ public:
     }
 };
 
-FilePicker*& injected()
+FilePicker*& injectedFilePicker()
 {
     static FilePicker* picker = nullptr;
     return picker;
@@ -64,12 +64,12 @@ QString fileKindFilter(FileKind kind)
 FilePicker& filePicker()
 {
     static FileDialogFilePicker fileDialog;
-    return injected() ? *injected() : fileDialog;
+    return injectedFilePicker() ? *injectedFilePicker() : fileDialog;
 }
 
 void setFilePicker(FilePicker* picker)
 {
-    injected() = picker;
+    injectedFilePicker() = picker;
 }
 
 } // namespace toolkit

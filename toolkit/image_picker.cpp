@@ -26,7 +26,7 @@ public:
     }
 };
 
-ImagePicker*& injected()
+ImagePicker*& injectedImagePicker()
 {
     static ImagePicker* picker = nullptr;
     return picker;
@@ -37,12 +37,12 @@ ImagePicker*& injected()
 ImagePicker& imagePicker()
 {
     static FileDialogImagePicker fileDialog;
-    return injected() ? *injected() : fileDialog;
+    return injectedImagePicker() ? *injectedImagePicker() : fileDialog;
 }
 
 void setImagePicker(ImagePicker* picker)
 {
-    injected() = picker;
+    injectedImagePicker() = picker;
 }
 
 } // namespace toolkit

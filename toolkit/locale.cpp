@@ -7,7 +7,7 @@
 namespace toolkit {
 namespace {
 
-std::optional<QStringList>& injected()
+std::optional<QStringList>& injectedLanguages()
 {
     static std::optional<QStringList> languages;
     return languages;
@@ -39,14 +39,14 @@ const QHash<QString, QString>& retiredCodes()
 
 QStringList systemUiLanguages()
 {
-    if (injected())
-        return *injected();
+    if (injectedLanguages())
+        return *injectedLanguages();
     return QLocale::system().uiLanguages();
 }
 
 void setSystemUiLanguages(std::optional<QStringList> languages)
 {
-    injected() = std::move(languages);
+    injectedLanguages() = std::move(languages);
 }
 
 QString languageCode(const QStringList& uiLanguages)

@@ -165,7 +165,7 @@ QCoro::Task<> preloadAdImages(cloud::ValueList placements)
 
 // ---- charging ----
 
-enum class Kind { Impression, Click };
+enum class ChargeKind { Impression, Click };
 
 struct ChargeOutcome {
     std::optional<qint64> viewCount; // the viewer's count after an impression that counted
@@ -174,7 +174,7 @@ struct ChargeOutcome {
 // Adds one event to the named entry and takes its price from the budget, in
 // the transaction. Writes nothing when the campaign lacks the entry.
 void applyCharge(cloud::Transaction& t, const cloud::DocumentReference& ref, const cloud::ValueMap& campaign,
-                 const QString& placementName, Kind kind, double price)
+                 const QString& placementName, ChargeKind kind, double price)
 {
     std::optional<cloud::ValueList> placements = placementList(campaign);
     if (!placements || placements->isEmpty())
@@ -188,7 +188,7 @@ void applyCharge(cloud::Transaction& t, const cloud::DocumentReference& ref, con
     if (index < 0)
         return;
     cloud::ValueMap entry = placements->at(index).asMap();
-    const QString counter = kind == Kind::Impression ? kImpressions : kClicks;
+    const QString counter = kind == ChargeKind::Impression ? kImpressions : kClicks;
     entry.insert(counter, entry.value(counter).toInt(0) + 1);
 
     const double budget = campaign.value(kBudget).toDouble(0);
@@ -214,7 +214,7 @@ struct ChargeRequest {
     QString uid;
     QString adId;
     QString placementName;
-    Kind kind;
+    ChargeKind kind;
 };
 
 QCoro::Task<ChargeOutcome> chargeStep(cloud::Transaction t, ChargeRequest r)
@@ -222,7 +222,7 @@ QCoro::Task<ChargeOutcome> chargeStep(cloud::Transaction t, ChargeRequest r)
     ChargeOutcome outcome;
     const cloud::DocumentReference campaignRef = r.store->doc(QStringLiteral("advertising/") + r.adId);
     const cloud::DocumentSnapshot campaign = co_await t.get(campaignRef);
-    if (r.kind == Kind::Click) {
+    if (r.kind == ChargeKind::Click) {
         if (campaign.exists()) {
             const cloud::ValueMap entry = AdManager::_getPlacement(campaign.data(), r.placementName);
             applyCharge(t, campaignRef, campaign.data(), r.placementName, r.kind,
@@ -257,7 +257,7 @@ QCoro::Task<ChargeOutcome> chargeStep(cloud::Transaction t, ChargeRequest r)
 // logged and reaches the caller.
 QCoro::Task<ChargeOutcome> charge(ChargeRequest request)
 {
-    const QString what = request.kind == Kind::Impression ? QStringLiteral("impression") : QStringLiteral("click");
+    const QString what = request.kind == ChargeKind::Impression ? QStringLiteral("impression") : QStringLiteral("click");
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         bool retry = false;
@@ -503,7 +503,7 @@ QCoro::Task<> AdManager::trackImpression(QString adId, QString placementName, bo
     const auto self = shared_from_this();
     if (m_retired)
         co_return;
-    ChargeRequest request{m_store, m_uid, adId, placementName, Kind::Impression};
+    ChargeRequest request{m_store, m_uid, adId, placementName, ChargeKind::Impression};
     const ChargeOutcome outcome = co_await charge(std::move(request));
     if (outcome.viewCount)
         noteImpression(adId, *outcome.viewCount);
@@ -514,7 +514,7 @@ QCoro::Task<> AdManager::trackClick(QString adId, QString placementName)
     const auto self = shared_from_this();
     if (m_retired)
         co_return;
-    ChargeRequest request{m_store, m_uid, adId, placementName, Kind::Click};
+    ChargeRequest request{m_store, m_uid, adId, placementName, ChargeKind::Click};
     co_await charge(std::move(request));
 }
 

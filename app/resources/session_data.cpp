@@ -20,7 +20,7 @@ QStringList textList(const cloud::Value& v)
 }
 
 // The value under key, or nullptr when it is missing or null.
-const cloud::Value* present(const cloud::ValueMap& data, const QString& key)
+const cloud::Value* presentValue(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     return (v && !v->isNull()) ? v : nullptr;
@@ -28,24 +28,24 @@ const cloud::Value* present(const cloud::ValueMap& data, const QString& key)
 
 QString textOr(const cloud::ValueMap& data, const QString& key)
 {
-    const cloud::Value* v = present(data, key);
+    const cloud::Value* v = presentValue(data, key);
     return v ? v->asText() : QString();
 }
 
 QStringList listOr(const cloud::ValueMap& data, const QString& key)
 {
-    const cloud::Value* v = present(data, key);
+    const cloud::Value* v = presentValue(data, key);
     return v ? textList(*v) : QStringList();
 }
 
 void boolOr(const cloud::ValueMap& data, const QString& key)
 {
-    if (const cloud::Value* v = present(data, key))
+    if (const cloud::Value* v = presentValue(data, key))
         (void)v->asBool();
 }
 
 // The strict reading: the key must be present and of the given kind.
-const cloud::Value& required(const cloud::ValueMap& data, const QString& key, cloud::Value::Type type)
+const cloud::Value& requiredOfType(const cloud::ValueMap& data, const QString& key, cloud::Value::Type type)
 {
     const cloud::Value* v = data.find(key);
     if (!v || v->type() != type)
@@ -158,27 +158,27 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine)
             co_return;
         using T = cloud::Value::Type;
         const cloud::ValueMap& d = snap.data();
-        currentUsername = required(d, QStringLiteral("username"), T::Text).asText();
-        required(d, QStringLiteral("bio"), T::Text);
-        currentCountry = required(d, QStringLiteral("country"), T::Text).asText();
-        required(d, QStringLiteral("createdRooms"), T::List);
-        required(d, QStringLiteral("email"), T::Text);
-        followers1 = textList(required(d, QStringLiteral("followers"), T::List));
-        following1 = textList(required(d, QStringLiteral("following"), T::List));
-        required(d, QStringLiteral("hasAds"), T::Boolean);
-        required(d, QStringLiteral("joinedRooms"), T::List);
-        currentMaterialTeacher = required(d, QStringLiteral("materialTeacher"), T::Text).asText();
-        currentPhotoUrl = required(d, QStringLiteral("photoUrl"), T::Text).asText();
-        currentSpeciality = required(d, QStringLiteral("studentspeciality"), T::Text).asText();
-        required(d, QStringLiteral("subscriptionType"), T::Text);
-        required(d, QStringLiteral("subscriptionType2"), T::Text);
-        required(d, QStringLiteral("teacher"), T::Boolean);
-        currentType = required(d, QStringLiteral("type"), T::Text).asText();
-        required(d, QStringLiteral("uid"), T::Text);
-        currentUsername = required(d, QStringLiteral("username"), T::Text).asText();
-        required(d, QStringLiteral("verified"), T::Boolean);
-        currentYear = required(d, QStringLiteral("year"), T::Integer).asInt();
-        currentWilaya = required(d, QStringLiteral("wilaya"), T::Text).asText();
+        currentUsername = requiredOfType(d, QStringLiteral("username"), T::Text).asText();
+        requiredOfType(d, QStringLiteral("bio"), T::Text);
+        currentCountry = requiredOfType(d, QStringLiteral("country"), T::Text).asText();
+        requiredOfType(d, QStringLiteral("createdRooms"), T::List);
+        requiredOfType(d, QStringLiteral("email"), T::Text);
+        followers1 = textList(requiredOfType(d, QStringLiteral("followers"), T::List));
+        following1 = textList(requiredOfType(d, QStringLiteral("following"), T::List));
+        requiredOfType(d, QStringLiteral("hasAds"), T::Boolean);
+        requiredOfType(d, QStringLiteral("joinedRooms"), T::List);
+        currentMaterialTeacher = requiredOfType(d, QStringLiteral("materialTeacher"), T::Text).asText();
+        currentPhotoUrl = requiredOfType(d, QStringLiteral("photoUrl"), T::Text).asText();
+        currentSpeciality = requiredOfType(d, QStringLiteral("studentspeciality"), T::Text).asText();
+        requiredOfType(d, QStringLiteral("subscriptionType"), T::Text);
+        requiredOfType(d, QStringLiteral("subscriptionType2"), T::Text);
+        requiredOfType(d, QStringLiteral("teacher"), T::Boolean);
+        currentType = requiredOfType(d, QStringLiteral("type"), T::Text).asText();
+        requiredOfType(d, QStringLiteral("uid"), T::Text);
+        currentUsername = requiredOfType(d, QStringLiteral("username"), T::Text).asText();
+        requiredOfType(d, QStringLiteral("verified"), T::Boolean);
+        currentYear = requiredOfType(d, QStringLiteral("year"), T::Integer).asInt();
+        currentWilaya = requiredOfType(d, QStringLiteral("wilaya"), T::Text).asText();
         // Only looked at, after every value is set: an account that never
         // used the narrow shell has no device token, and a first purchase
         // makes the credit a real number. One line names what is missing.

@@ -4,7 +4,7 @@
 
 namespace {
 
-[[noreturn]] void unavailable()
+[[noreturn]] void analyticsUnavailable()
 {
     throw cloud::Error(QStringLiteral("analytics/unavailable"),
                        QStringLiteral("Usage analytics is not available on this platform."));
@@ -14,12 +14,12 @@ namespace {
 
 QCoro::Task<> UsageAnalytics::setAnalyticsCollectionEnabled(bool) const
 {
-    unavailable();
+    analyticsUnavailable();
     co_return;
 }
 
 QCoro::Task<> UsageAnalytics::logEvent(QString, QVariantMap) const
 {
-    unavailable();
+    analyticsUnavailable();
     co_return;
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kTeacher = QStringLiteral("استاذ");
+const QString kTeacherCategory = QStringLiteral("استاذ");
 
 bool isFalse(const cloud::ValueMap& map, const char* key)
 {
@@ -77,10 +77,10 @@ VersionGate::Verdict VersionGate::verdict(const cloud::ValueMap& versions, const
 {
     if (versions.isEmpty())
         return Verdict::Pass;
-    const bool withdrawn = (isFalse(versions, "DZ") && editionCode == QLatin1String("DZ") && category != kTeacher)
+    const bool withdrawn = (isFalse(versions, "DZ") && editionCode == QLatin1String("DZ") && category != kTeacherCategory)
         || (isFalse(versions, "MA") && editionCode == QLatin1String("MA"))
         || (isFalse(versions, "FR") && editionCode == QLatin1String("FR"))
-        || (isFalse(versions, "DZTeacher") && category == kTeacher);
+        || (isFalse(versions, "DZTeacher") && category == kTeacherCategory);
     if (withdrawn)
         return Verdict::Update;
     if (isFalse(versions, "work"))

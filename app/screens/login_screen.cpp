@@ -29,7 +29,7 @@ struct LoginTexts {
 };
 
 // The page's texts by device language; they keep their spaces as written.
-LoginTexts textsFor(const QString& language)
+LoginTexts loginTextsFor(const QString& language)
 {
     if (language == QLatin1String("ar"))
         return {QStringLiteral("البريد الالكتروني"), QStringLiteral("كلمة السر"), QStringLiteral("نسيت كلمة السر؟"),
@@ -85,7 +85,7 @@ LoginScreen::LoginScreen(QString language, QWidget* parent)
     setObjectName(QStringLiteral("loginScreen"));
     const bool arabic = m_language == QLatin1String("ar");
     setRightToLeft(arabic);
-    const LoginTexts texts = textsFor(m_language);
+    const LoginTexts texts = loginTextsFor(m_language);
 
     if (arabic) {
         m_email = new TextFieldInput(m_emailController, false, texts.email, toolkit::TextInputType::EmailAddress);

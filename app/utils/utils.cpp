@@ -24,11 +24,6 @@ QString signedInUidOrEmpty()
     return {};
 }
 
-void showSnackBar(QWidget* context, const QString& text)
-{
-    toolkit::showSnackBar(context, text);
-}
-
 QCoro::Task<std::optional<QByteArray>> pickImage()
 {
     const std::optional<QString> path = co_await toolkit::imagePicker().pickImageFile(QApplication::activeWindow());

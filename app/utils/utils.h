@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers that many screens share.
+#include "toolkit/snack_bar.h"
+
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QLocale>
@@ -12,8 +14,9 @@ class QWidget;
 // account service.
 QString signedInUidOrEmpty();
 
-// Shows `text` alone in a snack bar at the bottom of the page holding `context`.
-void showSnackBar(QWidget* context, const QString& text);
+// Shows `text` alone in a snack bar at the bottom of the page holding `context`
+// (one function with the toolkit's, so that a call naming either finds one).
+using toolkit::showSnackBar;
 
 // Asks the user for one picture file and returns its bytes as they are; when
 // the user cancels, logs "No Image Selected" and returns nothing.

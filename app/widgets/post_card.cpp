@@ -28,7 +28,7 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent = nullptr)
+QLabel* cardTextLabel(const QString& text, int pixelSize, QFont::Weight weight, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
@@ -241,11 +241,11 @@ void PostCard::buildHeader(QVBoxLayout* layout)
     auto* names = new QVBoxLayout(m_nameBlock);
     names->setContentsMargins(0, 0, 0, 0);
     names->setSpacing(2);
-    QLabel* name = plainLabel(postText(m_post, QStringLiteral("username")), 15, QFont::Bold);
+    QLabel* name = cardTextLabel(postText(m_post, QStringLiteral("username")), 15, QFont::Bold);
     name->setObjectName(QStringLiteral("username"));
     names->addWidget(name);
     if (const std::optional<QString> role = roleLine(m_post)) {
-        QLabel* line = plainLabel(*role, 10, QFont::Bold);
+        QLabel* line = cardTextLabel(*role, 10, QFont::Bold);
         line->setObjectName(QStringLiteral("roleLine"));
         names->addWidget(line);
     }
@@ -270,7 +270,7 @@ void PostCard::buildHeader(QVBoxLayout* layout)
 
 void PostCard::buildPhotos(QVBoxLayout* layout)
 {
-    m_photoLabel = plainLabel(QString(), 14, QFont::Bold);
+    m_photoLabel = cardTextLabel(QString(), 14, QFont::Bold);
     m_photoLabel->setObjectName(QStringLiteral("photoLabel"));
     m_photoLabel->setContentsMargins(12, 0, 12, 0);
     layout->addWidget(m_photoLabel);
@@ -313,7 +313,7 @@ void PostCard::buildActions(QVBoxLayout* layout)
         if (self)
             self->toggled(QStringLiteral("likes"), liked);
     });
-    m_likeCountLabel = plainLabel(QString(), 14, QFont::Normal);
+    m_likeCountLabel = cardTextLabel(QString(), 14, QFont::Normal);
     m_likeCountLabel->setObjectName(QStringLiteral("likeCount"));
     row->addWidget(column(m_likeButton, m_likeCountLabel));
 
@@ -342,7 +342,7 @@ void PostCard::buildActions(QVBoxLayout* layout)
         if (self)
             self->toggled(QStringLiteral("save"), saved);
     });
-    m_saveCountLabel = plainLabel(QString(), 14, QFont::Normal);
+    m_saveCountLabel = cardTextLabel(QString(), 14, QFont::Normal);
     m_saveCountLabel->setObjectName(QStringLiteral("saveCount"));
     row->addWidget(column(m_saveButton, m_saveCountLabel));
 

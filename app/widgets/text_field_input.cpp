@@ -24,7 +24,7 @@ QFont sized(QFont font)
     return font;
 }
 
-QString rgba(const QColor& c)
+QString cssRgba(const QColor& c)
 {
     return QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
 }
@@ -99,7 +99,7 @@ void TextFieldInput::applyTheme()
     const toolkit::Theme& t = toolkit::theme();
     setStyleSheet(QStringLiteral("QLineEdit { background-color: %1; color: %2; border: 1px solid %3;"
                                  " border-radius: %4px; padding: 0 %5px; lineedit-password-character: 8226; }")
-                      .arg(t.surface.name(), t.bodyLarge.name(), rgba(kOutline))
+                      .arg(t.surface.name(), t.bodyLarge.name(), cssRgba(kOutline))
                       .arg(kRadius)
                       .arg(12));
     QPalette p = palette();

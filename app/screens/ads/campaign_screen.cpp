@@ -23,7 +23,7 @@ const QColor kText(Qt::white);
 const QColor kNote(0x9e, 0x9e, 0x9e);
 const QColor kAccent(0x42, 0xa5, 0xf5);
 
-QLabel* text(const QString& content, int pixelSize, bool bold, const QColor& colour)
+QLabel* campaignText(const QString& content, int pixelSize, bool bold, const QColor& colour)
 {
     auto* label = new QLabel(content);
     label->setTextFormat(Qt::PlainText);
@@ -60,7 +60,7 @@ QWidget* iconRow(ads::CampaignIcon icon, const QString& content, const QColor& i
     picture->setPixmap(ads::campaignIcon(icon, iconColour));
     picture->setFixedSize(28, 28);
     layout->addWidget(picture);
-    layout->addWidget(text(content, 15, false, kText), 1);
+    layout->addWidget(campaignText(content, 15, false, kText), 1);
     return row;
 }
 
@@ -69,9 +69,9 @@ QWidget* figureCard(const QString& figure, const QString& label)
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    QLabel* number = text(figure, 26, true, kAccent);
+    QLabel* number = campaignText(figure, 26, true, kAccent);
     number->setAlignment(Qt::AlignCenter);
-    QLabel* caption = text(label, 13, false, kNote);
+    QLabel* caption = campaignText(label, 13, false, kNote);
     caption->setAlignment(Qt::AlignCenter);
     layout->addWidget(number);
     layout->addWidget(caption);
@@ -119,14 +119,14 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     m_picture->hide();
     column->addWidget(m_picture);
 
-    column->addWidget(text(QStringLiteral("هذه النسخة من التطبيق تظهر فقط للمؤسسات و الاستاذة، نسخة الطلبة تضم ميزات اكثر"),
+    column->addWidget(campaignText(QStringLiteral("هذه النسخة من التطبيق تظهر فقط للمؤسسات و الاستاذة، نسخة الطلبة تضم ميزات اكثر"),
                            13, false, kNote));
-    column->addWidget(text(QStringLiteral("الاعلان في المنصة"), 22, true, kText));
-    column->addWidget(text(QStringLiteral("إعلانك معنا يعني الوصول إلى جمهور واسع مع نتائج مضمونة. نحن نقدم أدوات "
+    column->addWidget(campaignText(QStringLiteral("الاعلان في المنصة"), 22, true, kText));
+    column->addWidget(campaignText(QStringLiteral("إعلانك معنا يعني الوصول إلى جمهور واسع مع نتائج مضمونة. نحن نقدم أدوات "
                                           "تسويقية و اسعار مناسبة تصل الى 0,1 دج فقط للمشاهد الواحد."),
                            15, false, kText));
 
-    column->addWidget(text(QStringLiteral("أرقامنا تتحدث"), 20, true, kText));
+    column->addWidget(campaignText(QStringLiteral("أرقامنا تتحدث"), 20, true, kText));
     auto* figures = new QHBoxLayout;
     figures->setSpacing(8);
     figures->addWidget(figureCard(QStringLiteral("9"), QStringLiteral("عدد المعلنين النشيط")));
@@ -135,7 +135,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     column->addLayout(figures);
 
     using ads::CampaignIcon;
-    column->addWidget(text(QStringLiteral("لماذا الإعلان معنا؟"), 20, true, kText));
+    column->addWidget(campaignText(QStringLiteral("لماذا الإعلان معنا؟"), 20, true, kText));
     const std::pair<CampaignIcon, const char*> reasons[] = {
         {CampaignIcon::Eye, "وصول إلى جمهور واسع ومتنوع."},
         {CampaignIcon::TrendUp, "زيادة المبيعات والنمو."},
@@ -146,7 +146,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     for (const auto& [icon, reason] : reasons)
         column->addWidget(card(iconRow(icon, QString::fromUtf8(reason), kAccent), kCard));
 
-    column->addWidget(text(QStringLiteral("كيفية البدء؟"), 20, true, kText));
+    column->addWidget(campaignText(QStringLiteral("كيفية البدء؟"), 20, true, kText));
     const std::pair<CampaignIcon, const char*> steps[] = {
         {CampaignIcon::PersonAdd, "إنشاء حساب على منصة الإعلانات."},
         {CampaignIcon::Upload, "إضافة محتوى الإعلان الخاص بك."},
@@ -155,7 +155,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     for (const auto& [icon, step] : steps)
         column->addWidget(card(iconRow(icon, QString::fromUtf8(step), kAccent), kCard));
 
-    column->addWidget(text(QStringLiteral("تواصل معنا"), 20, true, kText));
+    column->addWidget(campaignText(QStringLiteral("تواصل معنا"), 20, true, kText));
     auto* call = new QPushButton;
     call->setObjectName(QStringLiteral("callButton"));
     auto* chat = new QPushButton;
@@ -177,7 +177,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
         auto* icon = new QLabel;
         icon->setPixmap(ads::campaignIcon(c.icon, Qt::white));
         icon->setAttribute(Qt::WA_TransparentForMouseEvents);
-        QLabel* label = text(QString::fromUtf8(c.label), 16, true, Qt::white);
+        QLabel* label = campaignText(QString::fromUtf8(c.label), 16, true, Qt::white);
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
         row->addWidget(icon);

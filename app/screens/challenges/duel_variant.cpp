@@ -45,7 +45,7 @@ DuelVariant makeArabic()
     return v;
 }
 
-DuelVariant makeFrench()
+DuelVariant makeFrenchVariant()
 {
     DuelVariant v;
     v.french = true;
@@ -99,7 +99,7 @@ const DuelVariant& arabicDuel()
 
 const DuelVariant& frenchDuel()
 {
-    static const DuelVariant v = makeFrench();
+    static const DuelVariant v = makeFrenchVariant();
     return v;
 }
 

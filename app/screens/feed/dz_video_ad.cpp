@@ -36,7 +36,7 @@
 
 namespace {
 
-const QString kVideo = QStringLiteral("video");
+const QString kDzVideo = QStringLiteral("video");
 constexpr int kNameLength = 20;
 
 DzVideoAd::PlayerFactory& playerFactory()
@@ -220,7 +220,7 @@ void DzVideoAd::loadFromCache(const QList<cloud::ValueMap>& ads)
 {
     m_videoAds.clear();
     for (const cloud::ValueMap& campaign : ads)
-        if (AdManager::hasPlacement(campaign, kVideo))
+        if (AdManager::hasPlacement(campaign, kDzVideo))
             m_videoAds.append(campaign);
     velnor::logLine(QStringLiteral("FOUND ") + QString::number(m_videoAds.size()) + QStringLiteral(" VIDEO ADS."));
     if (m_videoAds.isEmpty()) {
@@ -228,7 +228,7 @@ void DzVideoAd::loadFromCache(const QList<cloud::ValueMap>& ads)
         return;
     }
     const cloud::ValueMap& campaign = m_videoAds.first();
-    const cloud::ValueMap entry = AdManager::_getPlacement(campaign, kVideo);
+    const cloud::ValueMap entry = AdManager::_getPlacement(campaign, kDzVideo);
     m_videoUrl = textOf(entry, QStringLiteral("ImageURL"));
     m_adLink = textOf(entry, QStringLiteral("Link"));
     m_adDescription = textOf(entry, QStringLiteral("Description"));
@@ -411,7 +411,7 @@ QCoro::Task<> DzVideoAd::trackImpression(QPointer<DzVideoAd> self, std::shared_p
     auto report = [](std::shared_ptr<AdManager> m, QString id, bool firstView,
                      QPointer<DzVideoAd> ad) -> QCoro::Task<> {
         try {
-            co_await m->trackImpression(id, kVideo, firstView);
+            co_await m->trackImpression(id, kDzVideo, firstView);
         } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error tracking video impression: ") + velnor::currentExceptionText());
         }
@@ -447,7 +447,7 @@ QCoro::Task<> DzVideoAd::openAdLink()
     if (adId.isEmpty() || !manager)
         co_return;
     try {
-        co_await manager->trackClick(adId, kVideo);
+        co_await manager->trackClick(adId, kDzVideo);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error tracking video click: ") + velnor::currentExceptionText());
     }

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr int kPanelWidth = 304;
+constexpr int kEditionPanelWidth = 304;
 
 // The page body: the list filling it and the round add button over its corner.
 class FeedBody : public QWidget {
@@ -98,7 +98,7 @@ QList<QAbstractButton*> FeedDrawer::entries() const
 void FeedDrawer::open()
 {
     setGeometry(parentWidget()->rect());
-    m_panel->setGeometry(0, 0, std::min(kPanelWidth, width()), height());
+    m_panel->setGeometry(0, 0, std::min(kEditionPanelWidth, width()), height());
     show();
     raise();
 }

@@ -42,7 +42,7 @@ namespace {
 
 const QString kNoSubject = QStringLiteral("اختيار غير ممكن");
 
-QLabel* plainLabel(const QString& text)
+QLabel* postLabel(const QString& text)
 {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
@@ -231,7 +231,7 @@ EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString u
     const int line = QFontMetrics(m_text->font()).lineSpacing();
     m_text->setFixedHeight(line * 4 + 16);
     column->addWidget(m_text);
-    m_validation = plainLabel(m_texts.emptyText);
+    m_validation = postLabel(m_texts.emptyText);
     m_validation->setObjectName(QStringLiteral("validationMessage"));
     m_validation->setStyleSheet(QStringLiteral("color: %1;").arg(theme.error.name()));
     m_validation->hide();
@@ -261,7 +261,7 @@ EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString u
     m_imageSection = new QWidget;
     auto* images = new QVBoxLayout(m_imageSection);
     images->setContentsMargins(0, 0, 0, 0);
-    images->addWidget(plainLabel(QStringLiteral("Selected Images:")));
+    images->addWidget(postLabel(QStringLiteral("Selected Images:")));
     auto* imageHolder = new QWidget;
     m_imageStrip = new QHBoxLayout(imageHolder);
     m_imageStrip->setContentsMargins(0, 0, 0, 0);
@@ -276,7 +276,7 @@ EditionPostScreen::EditionPostScreen(QString countryCode, Texts texts, QString u
     m_pdfSection = new QWidget;
     auto* pdfs = new QVBoxLayout(m_pdfSection);
     pdfs->setContentsMargins(0, 0, 0, 0);
-    pdfs->addWidget(plainLabel(QStringLiteral("Selected PDFs:")));
+    pdfs->addWidget(postLabel(QStringLiteral("Selected PDFs:")));
     auto* pdfHolder = new QWidget;
     m_pdfStrip = new QHBoxLayout(pdfHolder);
     m_pdfStrip->setContentsMargins(0, 0, 0, 0);

@@ -43,7 +43,7 @@
 
 namespace {
 
-InfiniteScrollListViewDZ::PageReader& pageReader()
+InfiniteScrollListViewDZ::PageReader& dzPageReader()
 {
     static InfiniteScrollListViewDZ::PageReader reader;
     return reader;
@@ -76,7 +76,7 @@ int windowHeight(const QWidget* w)
 }
 
 // A course's text field; a missing field, or one of another kind, is empty.
-QString textOf(const cloud::ValueMap& course, const QString& key)
+QString dzTextOf(const cloud::ValueMap& course, const QString& key)
 {
     const cloud::Value* v = course.find(key);
     return v && v->isText() ? v->asText() : QString();
@@ -134,7 +134,7 @@ struct DzPageLoad {
     static QCoro::Task<> run(QPointer<InfiniteScrollListViewDZ> self, cloud::Query query, bool more,
                              quint64 generation)
     {
-        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(pageReader(), query);
+        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(dzPageReader(), query);
         const feed_parts::PageRead read = co_await std::move(reading);
         const cloud::QuerySnapshot& page = read.page;
         const std::optional<QString>& failure = read.failure;
@@ -173,7 +173,7 @@ struct DzPageLoad {
 
 void InfiniteScrollListViewDZ::setPageReader(PageReader reader)
 {
-    pageReader() = std::move(reader);
+    dzPageReader() = std::move(reader);
 }
 
 void InfiniteScrollListViewDZ::setCourseOpener(CourseOpener opener)
@@ -418,7 +418,7 @@ void InfiniteScrollListViewDZ::initTutorialList()
     QStringList ids;
     for (const QList<cloud::ValueMap>* list : {&first, &second}) {
         for (const cloud::ValueMap& course : *list) {
-            const QString id = textOf(course, QStringLiteral("tutorialID"));
+            const QString id = dzTextOf(course, QStringLiteral("tutorialID"));
             if (id.isEmpty()) {
                 velnor::logLine(QStringLiteral("Skipping a course without an id"));
                 continue;
@@ -448,7 +448,7 @@ QCoro::Task<> InfiniteScrollListViewDZ::incrementImpressions(QString tutorialID,
     if (!inMemory)
         co_return;
     for (cloud::ValueMap& course : *inMemory) {
-        if (textOf(course, QStringLiteral("tutorialID")) == tutorialID) {
+        if (dzTextOf(course, QStringLiteral("tutorialID")) == tutorialID) {
             course.insert(QStringLiteral("impressions"),
                           cloud::Value(course.value(QStringLiteral("impressions")).toInt() + 1));
             break;
@@ -671,8 +671,8 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
         return emptyRow(QStringLiteral("promotionRow"));
     }
     const cloud::ValueMap course = m_promoList[index];
-    const QString tutorialID = textOf(course, QStringLiteral("tutorialID"));
-    const QString creatorUid = textOf(course, QStringLiteral("creatorUid"));
+    const QString tutorialID = dzTextOf(course, QStringLiteral("tutorialID"));
+    const QString creatorUid = dzTextOf(course, QStringLiteral("creatorUid"));
     const toolkit::Theme& t = toolkit::theme();
 
     auto* row = new QWidget;
@@ -690,7 +690,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     nameBlock->setCursor(Qt::PointingHandCursor);
     auto* names = new QVBoxLayout(nameBlock);
     names->setContentsMargins(0, 0, 0, 0);
-    auto* name = new QLabel(textOf(course, QStringLiteral("teacher")));
+    auto* name = new QLabel(dzTextOf(course, QStringLiteral("teacher")));
     name->setObjectName(QStringLiteral("teacherName"));
     name->setTextFormat(Qt::PlainText);
     name->setStyleSheet(QStringLiteral("font-weight: bold;"));
@@ -738,7 +738,7 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
     header->addWidget(menu);
     column->addLayout(header);
 
-    auto* description = new post_text::PostTextView(textOf(course, QStringLiteral("description")), t.bodyLarge,
+    auto* description = new post_text::PostTextView(dzTextOf(course, QStringLiteral("description")), t.bodyLarge,
                                          post_text::Variant::FeedList);
     auto* descriptionRow = new QHBoxLayout;
     descriptionRow->setContentsMargins(10, 0, 10, 8);

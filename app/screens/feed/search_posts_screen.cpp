@@ -15,7 +15,7 @@
 
 namespace {
 
-SearchPostsScreen::PageReader& pageReader()
+SearchPostsScreen::PageReader& searchPageReader()
 {
     static SearchPostsScreen::PageReader reader;
     return reader;
@@ -26,7 +26,7 @@ SearchPostsScreen::PageReader& pageReader()
 struct SearchRead {
     static QCoro::Task<> run(QPointer<SearchPostsScreen> screen, cloud::Query query, quint64 generation)
     {
-        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(pageReader(), query);
+        QCoro::Task<feed_parts::PageRead> reading = feed_parts::tryReadPage(searchPageReader(), query);
         const feed_parts::PageRead read = co_await std::move(reading);
         const cloud::QuerySnapshot& page = read.page;
         const std::optional<QString>& failure = read.failure;
@@ -60,7 +60,7 @@ struct SearchRead {
 
 void SearchPostsScreen::setPageReader(PageReader reader)
 {
-    pageReader() = std::move(reader);
+    searchPageReader() = std::move(reader);
 }
 
 SearchPostsScreen::SearchPostsScreen(QString uid, QString countryCode, QStringList following, QWidget* parent)

@@ -24,7 +24,7 @@ namespace {
 const QColor kFolderColour(0xB3, 0x9D, 0xDB); // light purple
 const QColor kFileColour(0xF4, 0x43, 0x36);   // red
 
-QString textOf(const cloud::ValueMap& data, const QString& key)
+QString folderTextOf(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     return (v && v->isText()) ? v->asText() : QString();
@@ -134,7 +134,7 @@ void FolderScreen::showItems(const cloud::QuerySnapshot& snapshot)
         const cloud::Value* name = d.find(QStringLiteral("name"));
         if (!name || !name->isText())
             continue; // an item without a name cannot be drawn
-        Item item{doc.id(), textOf(d, QStringLiteral("type")), name->asText(), textOf(d, QStringLiteral("link"))};
+        Item item{doc.id(), folderTextOf(d, QStringLiteral("type")), name->asText(), folderTextOf(d, QStringLiteral("link"))};
         auto* card = itemCardFor(item);
         const int index = int(m_items.size());
         connect(card, &QAbstractButton::clicked, this, [this, index] { openItem(index); });

@@ -5,15 +5,15 @@
 
 namespace {
 
-const cloud::Value* present(const cloud::ValueMap& data, const char* key)
+const cloud::Value* presentField(const cloud::ValueMap& data, const char* key)
 {
     const cloud::Value* v = data.find(QString::fromLatin1(key));
     return v && !v->isNull() ? v : nullptr;
 }
 
-QString textOr(const cloud::ValueMap& data, const char* key)
+QString notificationTextOr(const cloud::ValueMap& data, const char* key)
 {
-    const cloud::Value* v = present(data, key);
+    const cloud::Value* v = presentField(data, key);
     return v ? v->asText() : QString();
 }
 
@@ -27,13 +27,13 @@ NotificationItem NotificationItem::fromDocument(const cloud::DocumentSnapshot& d
 NotificationItem NotificationItem::fromData(const cloud::ValueMap& data)
 {
     NotificationItem item;
-    item.type = textOr(data, "type");
-    item.postId = textOr(data, "postId");
-    item.message = textOr(data, "message");
-    const cloud::Value* read = present(data, "isRead");
+    item.type = notificationTextOr(data, "type");
+    item.postId = notificationTextOr(data, "postId");
+    item.message = notificationTextOr(data, "message");
+    const cloud::Value* read = presentField(data, "isRead");
     item.isRead = read ? read->asBool() : false;
-    const cloud::Value* time = present(data, "timestamp");
+    const cloud::Value* time = presentField(data, "timestamp");
     item.timestamp = time ? time->asTimestamp() : cloud::Timestamp::fromDateTime(toolkit::now());
-    item.id = textOr(data, "id");
+    item.id = notificationTextOr(data, "id");
     return item;
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-NotificationList::PageReader& pageReader()
+NotificationList::PageReader& notificationPageReader()
 {
     static NotificationList::PageReader reader;
     return reader;
@@ -28,12 +28,12 @@ NotificationList::PageReader& pageReader()
 
 void NotificationList::setPageReader(PageReader reader)
 {
-    pageReader() = std::move(reader);
+    notificationPageReader() = std::move(reader);
 }
 
 QCoro::Task<cloud::QuerySnapshot> NotificationList::readPage(cloud::Query query)
 {
-    if (const PageReader& reader = pageReader()) {
+    if (const PageReader& reader = notificationPageReader()) {
         QCoro::Task<cloud::QuerySnapshot> read = reader(std::move(query));
         co_return co_await std::move(read);
     }

@@ -30,7 +30,7 @@ namespace {
 const QString kId = QStringLiteral("id");
 const QString kBank = QStringLiteral("bankIdentity");
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* payoutLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -78,7 +78,7 @@ QWidget* PayoutPage::buildUploadView()
     column->setContentsMargins(24, 24, 24, 24);
     column->setSpacing(16);
     column->addStretch(1);
-    auto* text = plainLabel(
+    auto* text = payoutLabel(
         QStringLiteral("يجب تأكيد هويتك عن طريق رفع صورة لبطاقة التعريف الوطنية و صك بريدي مشطوب"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
@@ -112,7 +112,7 @@ QWidget* PayoutPage::buildHistoryView()
     auto* column = new QVBoxLayout(view);
     column->setContentsMargins(16, 16, 16, 16);
     column->setSpacing(12);
-    auto* note = plainLabel(QStringLiteral("ارسال الاموال يتم تلقائيا في نهاية كل شهر"));
+    auto* note = payoutLabel(QStringLiteral("ارسال الاموال يتم تلقائيا في نهاية كل شهر"));
     note->setAlignment(Qt::AlignCenter);
     QFont bold = note->font();
     bold.setBold(true);
@@ -132,7 +132,7 @@ QWidget* PayoutPage::buildHistoryView()
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_historyStack->addWidget(m_table);
-    m_empty = plainLabel(QStringLiteral("لا توجد دفعات حاليا"));
+    m_empty = payoutLabel(QStringLiteral("لا توجد دفعات حاليا"));
     m_empty->setAlignment(Qt::AlignCenter);
     m_empty->setStyleSheet(QStringLiteral("color: grey;"));
     m_historyStack->addWidget(m_empty);

@@ -16,7 +16,7 @@
 
 namespace {
 
-QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen2> screen, QString link, toolkit::FileCache* cache)
+QCoro::Task<> checkAndLoadPdf2(QPointer<PDFViewerScreen2> screen, QString link, toolkit::FileCache* cache)
 {
     QString shown;
     try {
@@ -63,7 +63,7 @@ PDFViewerScreen2::PDFViewerScreen2(QString link, toolkit::FileCache* cache, QWid
     auto* waitingLayout = new QVBoxLayout(waiting);
     waitingLayout->addWidget(new toolkit::CircularProgressIndicator, 0, Qt::AlignCenter);
     setContent(waiting);
-    velnor::spawn(checkAndLoadPdf(QPointer<PDFViewerScreen2>(this), m_link,
+    velnor::spawn(checkAndLoadPdf2(QPointer<PDFViewerScreen2>(this), m_link,
                                   cache ? cache : &toolkit::FileCache::instance()),
                   QStringLiteral("Error"));
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-QList<revision::RevisionListScreen::Entry> entries()
+QList<revision::RevisionListScreen::Entry> personnageEntries()
 {
     const QStringList list = revision::readRevisionList();
     QList<revision::RevisionListScreen::Entry> result;
@@ -23,6 +23,6 @@ QList<revision::RevisionListScreen::Entry> entries()
 RevisionPersonnages::RevisionPersonnages(QWidget* parent)
     : revision::RevisionListScreen(QStringLiteral("لم يتم العثور على شخصيات في قائمة المراجعة بعد"),
                                    QStringLiteral("هل أنت متأكد من رغبتك في حذف هذه الشخصية من قائمة المراجعة؟"),
-                                   entries(), parent)
+                                   personnageEntries(), parent)
 {
 }

@@ -38,7 +38,7 @@ namespace {
 
 bool arabicEdition(const QString& country) { return country == QLatin1String("DZ") || country == QLatin1String("MA"); }
 
-QLabel* plainLabel(const QString& text)
+QLabel* profileLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -158,11 +158,11 @@ QWidget* ProfileScreen::buildStatColumn(int number, const QString& label)
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("statColumn"));
     auto* layout = new QVBoxLayout(column);
-    auto* value = plainLabel(QString::number(number));
+    auto* value = profileLabel(QString::number(number));
     value->setObjectName(QStringLiteral("statNumber"));
     value->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 18px;"));
     value->setAlignment(Qt::AlignCenter);
-    auto* text = plainLabel(label);
+    auto* text = profileLabel(label);
     text->setObjectName(QStringLiteral("statLabel"));
     text->setStyleSheet(QStringLiteral("color: grey; font-size: 15px;"));
     text->setAlignment(Qt::AlignCenter);
@@ -221,7 +221,7 @@ void ProfileScreen::rebuild()
     column->addWidget(pictureBox, 0, Qt::AlignHCenter);
 
     const cloud::Value name = m_userData.value(QStringLiteral("username"));
-    auto* nameLabel = plainLabel(name.isText() ? name.toString() : QString());
+    auto* nameLabel = profileLabel(name.isText() ? name.toString() : QString());
     nameLabel->setObjectName(QStringLiteral("profileName"));
     nameLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(nameLabel);
@@ -233,10 +233,10 @@ void ProfileScreen::rebuild()
         auto* row = new QHBoxLayout(ratingRow);
         row->addStretch(1);
         row->addWidget(ratingStarsSlot(m_rating));
-        auto* value = plainLabel(QString::number(m_rating, 'f', 1));
+        auto* value = profileLabel(QString::number(m_rating, 'f', 1));
         value->setObjectName(QStringLiteral("ratingValue"));
         row->addWidget(value);
-        auto* raters = plainLabel(QStringLiteral("(%1)").arg(m_raters));
+        auto* raters = profileLabel(QStringLiteral("(%1)").arg(m_raters));
         raters->setObjectName(QStringLiteral("ratersValue"));
         row->addWidget(raters);
         row->addStretch(1);

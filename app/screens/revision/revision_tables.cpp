@@ -42,7 +42,7 @@ std::optional<int> optionalInt(const QJsonObject& o, const char* key)
     return v.toInt();
 }
 
-QString text(const QJsonObject& o, const char* key)
+QString jsonText(const QJsonObject& o, const char* key)
 {
     return o.value(QLatin1String(key)).toString();
 }
@@ -62,8 +62,8 @@ const QList<HistoricDate>& historicDates()
             row.endDay = optionalInt(o, "endDay");
             row.endMonth = optionalInt(o, "endMonth");
             row.endYear = optionalInt(o, "endYear");
-            row.event = text(o, "event");
-            row.unity = text(o, "unity");
+            row.event = jsonText(o, "event");
+            row.unity = jsonText(o, "unity");
             rows.append(row);
         }
         return rows;
@@ -77,7 +77,7 @@ const QList<Personnage>& PsList()
         QList<Personnage> rows;
         for (const QJsonValue& v : readTable(QStringLiteral("personnages.json"))) {
             const QJsonObject o = v.toObject();
-            rows.append(Personnage{text(o, "name"), text(o, "description"), text(o, "unit")});
+            rows.append(Personnage{jsonText(o, "name"), jsonText(o, "description"), jsonText(o, "unit")});
         }
         return rows;
     }();
@@ -90,7 +90,7 @@ const QList<Terme>& termesList()
         QList<Terme> rows;
         for (const QJsonValue& v : readTable(QStringLiteral("termes.json"))) {
             const QJsonObject o = v.toObject();
-            rows.append(Terme{text(o, "term"), text(o, "definition"), text(o, "subject"), text(o, "unit")});
+            rows.append(Terme{jsonText(o, "term"), jsonText(o, "definition"), jsonText(o, "subject"), jsonText(o, "unit")});
         }
         return rows;
     }();

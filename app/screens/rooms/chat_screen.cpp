@@ -51,7 +51,7 @@ SheetTexts sheetTexts(const QString& code)
     return {"Reply", "Copy", "Report", "Delete", "Content copied!"};
 }
 
-QToolButton* iconButton(const QString& name, const QString& glyph, QWidget* parent)
+QToolButton* chatIconButton(const QString& name, const QString& glyph, QWidget* parent)
 {
     auto* b = new QToolButton(parent);
     b->setObjectName(name);
@@ -95,7 +95,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     if (auto* title = appBar()->findChild<QLabel*>(QStringLiteral("appBarTitle")))
         title->setTextFormat(Qt::PlainText);
     if (m_isOwner) {
-        m_menu = iconButton(QStringLiteral("ownerMenu"), QStringLiteral("⋮"), this);
+        m_menu = chatIconButton(QStringLiteral("ownerMenu"), QStringLiteral("⋮"), this);
         m_ownerMenu = new QMenu(m_menu);
         m_ownerMenu->setObjectName(QStringLiteral("ownerMenuItems"));
         m_ownerMenu->addAction(QStringLiteral("Join Requests"), this, &ChatScreen::navigateToJoinRequests);
@@ -164,7 +164,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     replyColumn->addWidget(m_replyName);
     replyColumn->addWidget(m_replyText);
     replyRow->addLayout(replyColumn, 1);
-    auto* closeReply = iconButton(QStringLiteral("closeReply"), QStringLiteral("✕"), m_replyBanner);
+    auto* closeReply = chatIconButton(QStringLiteral("closeReply"), QStringLiteral("✕"), m_replyBanner);
     connect(closeReply, &QToolButton::clicked, this, &ChatScreen::cancelReply);
     replyRow->addWidget(closeReply);
     column->addWidget(m_replyBanner);
@@ -173,7 +173,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     m_inputArea->setObjectName(QStringLiteral("inputArea"));
     auto* inputRow = new QHBoxLayout(m_inputArea);
     inputRow->setContentsMargins(8, 4, 8, 4);
-    m_attach = iconButton(QStringLiteral("attachButton"), QStringLiteral("+"), body);
+    m_attach = chatIconButton(QStringLiteral("attachButton"), QStringLiteral("+"), body);
     connect(m_attach, &QToolButton::clicked, this, [this] { velnor::spawn(selectImage()); });
     inputRow->addWidget(m_attach);
     m_input = new QPlainTextEdit(body);
@@ -181,7 +181,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     m_input->setPlaceholderText(QStringLiteral("Message..."));
     m_input->setFixedHeight(64);
     inputRow->addWidget(m_input, 1);
-    m_send = iconButton(QStringLiteral("sendButton"), QStringLiteral("➤"), body);
+    m_send = chatIconButton(QStringLiteral("sendButton"), QStringLiteral("➤"), body);
     connect(m_send, &QToolButton::clicked, this, &ChatScreen::pressSend);
     inputRow->addWidget(m_send);
     column->addWidget(m_inputArea);
@@ -193,7 +193,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     m_thumb->setFixedSize(100, 100);
     m_thumb->setScaledContents(true);
     thumbRow->addWidget(m_thumb);
-    auto* dropPicture = iconButton(QStringLiteral("dropPicture"), QStringLiteral("✕"), m_thumbBox);
+    auto* dropPicture = chatIconButton(QStringLiteral("dropPicture"), QStringLiteral("✕"), m_thumbBox);
     connect(dropPicture, &QToolButton::clicked, this, [this] {
         m_picture.clear();
         refreshInput();

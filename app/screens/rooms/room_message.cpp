@@ -22,7 +22,7 @@ cloud::ValueMap Message::toMap() const
 
 namespace {
 
-const cloud::Value& required(const cloud::ValueMap& data, const QString& key)
+const cloud::Value& requiredMessageField(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     if (!v)
@@ -36,10 +36,10 @@ Message Message::fromMap(const QString& id, const cloud::ValueMap& data)
 {
     Message m;
     m.id = id;
-    m.content = required(data, QStringLiteral("content")).asText();
-    m.senderUid = required(data, QStringLiteral("senderUid")).asText();
-    m.timestamp = required(data, QStringLiteral("timestamp")).asTimestamp();
-    m.sendername = required(data, QStringLiteral("sendername")).asText();
+    m.content = requiredMessageField(data, QStringLiteral("content")).asText();
+    m.senderUid = requiredMessageField(data, QStringLiteral("senderUid")).asText();
+    m.timestamp = requiredMessageField(data, QStringLiteral("timestamp")).asTimestamp();
+    m.sendername = requiredMessageField(data, QStringLiteral("sendername")).asText();
     if (const cloud::Value* v = data.find(QStringLiteral("imageUrl")))
         m.imageUrl = v->asText();
     if (const cloud::Value* v = data.find(QStringLiteral("uidReader")))

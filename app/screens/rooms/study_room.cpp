@@ -28,7 +28,7 @@ bool isArabicEdition(const QString& countryCode)
 
 namespace {
 
-QStringList textList(const cloud::Value* value)
+QStringList roomTextList(const cloud::Value* value)
 {
     QStringList out;
     if (!value)
@@ -38,13 +38,13 @@ QStringList textList(const cloud::Value* value)
     return out;
 }
 
-QString textOr(const cloud::ValueMap& data, const QString& key, const QString& fallback)
+QString roomTextOr(const cloud::ValueMap& data, const QString& key, const QString& fallback)
 {
     const cloud::Value* v = data.find(key);
     return v ? v->asText() : fallback;
 }
 
-std::optional<QString> optionalText(const cloud::ValueMap& data, const QString& key)
+std::optional<QString> roomOptionalText(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     if (!v)
@@ -52,7 +52,7 @@ std::optional<QString> optionalText(const cloud::ValueMap& data, const QString& 
     return v->asText();
 }
 
-const cloud::Value& required(const cloud::ValueMap& data, const QString& key)
+const cloud::Value& requiredField(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     if (!v)
@@ -62,11 +62,11 @@ const cloud::Value& required(const cloud::ValueMap& data, const QString& key)
 
 void readCommon(StudyRoom& room, const cloud::ValueMap& data)
 {
-    room.memberUids = textList(data.find(QStringLiteral("memberUids")));
-    room.joinRequests = textList(data.find(QStringLiteral("joinRequests")));
-    room.notifyUids = textList(data.find(QStringLiteral("notifyUids")));
-    room.image = optionalText(data, QStringLiteral("image"));
-    room.avatarColor = optionalText(data, QStringLiteral("avatarColor"));
+    room.memberUids = roomTextList(data.find(QStringLiteral("memberUids")));
+    room.joinRequests = roomTextList(data.find(QStringLiteral("joinRequests")));
+    room.notifyUids = roomTextList(data.find(QStringLiteral("notifyUids")));
+    room.image = roomOptionalText(data, QStringLiteral("image"));
+    room.avatarColor = roomOptionalText(data, QStringLiteral("avatarColor"));
     if (const cloud::Value* last = data.find(QStringLiteral("lastmessage")); last && !last->isNull())
         room.lastmessage = last->asMap();
 }
@@ -77,12 +77,12 @@ StudyRoom StudyRoom::fromDocument(const cloud::DocumentSnapshot& document)
 {
     const cloud::ValueMap& data = document.data();
     StudyRoom room;
-    room.title = textOr(data, QStringLiteral("title"), QStringLiteral("Untitled Room"));
+    room.title = roomTextOr(data, QStringLiteral("title"), QStringLiteral("Untitled Room"));
     if (const cloud::Value* id = data.find(QStringLiteral("roomId")))
         room.roomId = id->asInt();
-    room.description = textOr(data, QStringLiteral("description"), QString());
-    room.speciality = textOr(data, QStringLiteral("speciality"), QStringLiteral("General"));
-    room.ownerUid = textOr(data, QStringLiteral("ownerUid"), QString());
+    room.description = roomTextOr(data, QStringLiteral("description"), QString());
+    room.speciality = roomTextOr(data, QStringLiteral("speciality"), QStringLiteral("General"));
+    room.ownerUid = roomTextOr(data, QStringLiteral("ownerUid"), QString());
     if (const cloud::Value* n = data.find(QStringLiteral("NjoindRequest")))
         n->asInt();
     readCommon(room, data);
@@ -93,12 +93,12 @@ StudyRoom StudyRoom::fromSnapshot(const cloud::DocumentSnapshot& snapshot)
 {
     const cloud::ValueMap& data = snapshot.data();
     StudyRoom room;
-    room.roomId = required(data, QStringLiteral("roomId")).asInt();
-    required(data, QStringLiteral("NjoindRequest")).asInt();
-    room.title = required(data, QStringLiteral("title")).asText();
-    room.description = required(data, QStringLiteral("description")).asText();
-    room.speciality = required(data, QStringLiteral("speciality")).asText();
-    room.ownerUid = required(data, QStringLiteral("ownerUid")).asText();
+    room.roomId = requiredField(data, QStringLiteral("roomId")).asInt();
+    requiredField(data, QStringLiteral("NjoindRequest")).asInt();
+    room.title = requiredField(data, QStringLiteral("title")).asText();
+    room.description = requiredField(data, QStringLiteral("description")).asText();
+    room.speciality = requiredField(data, QStringLiteral("speciality")).asText();
+    room.ownerUid = requiredField(data, QStringLiteral("ownerUid")).asText();
     readCommon(room, data);
     return room;
 }

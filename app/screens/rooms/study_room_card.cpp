@@ -41,7 +41,7 @@ CardTexts cardTexts(const QString& code)
             "Turn On Notifications", "Copy Room ID"};
 }
 
-QLabel* plainLabel(const QString& text, QWidget* parent)
+QLabel* cardLabel(const QString& text, QWidget* parent)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -202,22 +202,22 @@ void StudyRoomCard::showRoomInfo()
     const CardTexts t = cardTexts(m_countryCode);
     auto* sheet = new RoomSheet(isArabicEdition(m_countryCode));
     sheet->setObjectName(QStringLiteral("roomInfoSheet"));
-    auto* title = plainLabel(m_room.title, sheet);
+    auto* title = cardLabel(m_room.title, sheet);
     QFont f = title->font();
     f.setPixelSize(20);
     f.setBold(true);
     title->setFont(f);
     title->setAlignment(Qt::AlignCenter);
     sheet->rows()->addWidget(title);
-    auto* members = plainLabel(QStringLiteral("•  ") + QString::number(m_room.memberUids.size()) + QLatin1Char(' ')
+    auto* members = cardLabel(QStringLiteral("•  ") + QString::number(m_room.memberUids.size()) + QLatin1Char(' ')
                                    + t.members,
                                sheet);
     members->setObjectName(QStringLiteral("membersLine"));
     sheet->rows()->addWidget(members);
-    auto* description = plainLabel(QStringLiteral("•  ") + m_room.description, sheet);
+    auto* description = cardLabel(QStringLiteral("•  ") + m_room.description, sheet);
     description->setObjectName(QStringLiteral("descriptionLine"));
     sheet->rows()->addWidget(description);
-    auto* specialities = plainLabel(QStringLiteral("•  ") + t.specialities + QStringLiteral(": ") + m_room.speciality,
+    auto* specialities = cardLabel(QStringLiteral("•  ") + t.specialities + QStringLiteral(": ") + m_room.speciality,
                                     sheet);
     specialities->setObjectName(QStringLiteral("specialitiesLine"));
     sheet->rows()->addWidget(specialities);

@@ -22,7 +22,7 @@ const QString kJoinRequests = QStringLiteral("joinRequests");
 const QString kMemberUids = QStringLiteral("memberUids");
 const QString kNotifyUids = QStringLiteral("notifyUids");
 
-QStringList texts(const cloud::DocumentSnapshot& snap, const QString& key)
+QStringList snapshotTexts(const cloud::DocumentSnapshot& snap, const QString& key)
 {
     const cloud::Value* v = snap.field(key);
     return v ? v->toStringList() : QStringList();
@@ -154,7 +154,7 @@ bool StudyRoomService::mayRead(const cloud::DocumentSnapshot& room, const QStrin
 {
     if (!room.exists() || uid.isEmpty())
         return false;
-    return ownerOf(room) == uid || texts(room, kMemberUids).contains(uid);
+    return ownerOf(room) == uid || snapshotTexts(room, kMemberUids).contains(uid);
 }
 
 QCoro::Task<qint64> StudyRoomService::createRoom(QString title, QString description, QStringList specialities,
@@ -208,9 +208,9 @@ QCoro::Task<JoinOutcome> StudyRoomService::joinRoom(qint64 roomId) const
         Seen seen;
         seen.owner = ownerOf(snap);
         seen.title = titleOf(snap);
-        const QStringList requests = texts(snap, kJoinRequests);
+        const QStringList requests = snapshotTexts(snap, kJoinRequests);
         seen.othersPending = requests.size();
-        if (texts(snap, kMemberUids).contains(uid)) {
+        if (snapshotTexts(snap, kMemberUids).contains(uid)) {
             seen.outcome = JoinOutcome::AlreadyMember;
             co_return seen;
         }
@@ -244,7 +244,7 @@ QCoro::Task<bool> StudyRoomService::cancelJoinRequest(qint64 roomId) const
     auto cancel = [ref, uid](cloud::Transaction t) -> QCoro::Task<bool> {
         const cloud::DocumentSnapshot snap = co_await t.get(ref);
         requireRoom(snap);
-        if (!texts(snap, kJoinRequests).contains(uid))
+        if (!snapshotTexts(snap, kJoinRequests).contains(uid))
             co_return false;
         cloud::ValueMap change;
         change.insert(kJoinRequests, cloud::FieldValue::arrayRemove(one(uid)));
@@ -294,7 +294,7 @@ QCoro::Task<QStringList> StudyRoomService::deleteRoom(qint64 roomId) const
         requireRoom(snap);
         requireOwner(snap, uid);
         t.del(ref);
-        co_return texts(snap, kMemberUids);
+        co_return snapshotTexts(snap, kMemberUids);
     };
     const QStringList members = co_await m_store->runTransaction(remove);
     co_return members;
@@ -357,7 +357,7 @@ QCoro::Task<RequestOutcome> StudyRoomService::acceptJoinRequest(qint64 roomId, Q
         requireOwner(snap, uid);
         Seen seen;
         seen.title = titleOf(snap);
-        if (!texts(snap, kJoinRequests).contains(requester)) {
+        if (!snapshotTexts(snap, kJoinRequests).contains(requester)) {
             seen.outcome = RequestOutcome::Withdrawn;
             co_return seen;
         }
@@ -384,7 +384,7 @@ QCoro::Task<RequestOutcome> StudyRoomService::rejectJoinRequest(qint64 roomId, Q
         const cloud::DocumentSnapshot snap = co_await t.get(ref);
         requireRoom(snap);
         requireOwner(snap, uid);
-        if (!texts(snap, kJoinRequests).contains(requester))
+        if (!snapshotTexts(snap, kJoinRequests).contains(requester))
             co_return RequestOutcome::Withdrawn;
         cloud::ValueMap change;
         change.insert(kJoinRequests, cloud::FieldValue::arrayRemove(one(requester)));
@@ -456,7 +456,7 @@ QCoro::Task<Message> StudyRoomService::sendMessage(StudyRoom room, OutgoingMessa
         const cloud::DocumentSnapshot snap = co_await t.get(ref);
         requireRoom(snap);
         const QString owner = ownerOf(snap);
-        const QStringList members = texts(snap, kMemberUids);
+        const QStringList members = snapshotTexts(snap, kMemberUids);
         if (owner != uid && !members.contains(uid))
             throw cloud::storeError(QStringLiteral("permission-denied"),
                                     QStringLiteral("Only the room's members may write in it."));
@@ -466,7 +466,7 @@ QCoro::Task<Message> StudyRoomService::sendMessage(StudyRoom room, OutgoingMessa
         t.update(ref, change);
         // Who is told: notifyUids as stored now, still members (or the owner), never the sender.
         QStringList targets;
-        for (const QString& target : texts(snap, kNotifyUids))
+        for (const QString& target : snapshotTexts(snap, kNotifyUids))
             if (target != uid && (target == owner || members.contains(target)) && !targets.contains(target))
                 targets << target;
         co_return targets;

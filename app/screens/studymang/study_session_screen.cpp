@@ -14,7 +14,7 @@
 namespace {
 
 const QColor kGreen(0x2E, 0x7D, 0x32);
-const QColor kRed(0xC6, 0x28, 0x28);
+const QColor kSessionRed(0xC6, 0x28, 0x28);
 const QColor kBlue(0x15, 0x65, 0xC0);
 const QColor kOrange(0xEF, 0x6C, 0x00);
 
@@ -185,7 +185,7 @@ void StudySessionScreen::redraw()
 {
     m_clock->setText(formatClock(m_shownValue));
     m_startPause->setText(m_running ? QStringLiteral("استراحة") : QStringLiteral("بدء الدراسة"));
-    const QColor colour = m_running ? kRed : kGreen;
+    const QColor colour = m_running ? kSessionRed : kGreen;
     m_startPause->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: none;"
                                                " border-radius: 10px; padding: 12px 18px; font-size: 17px; }")
                                     .arg(colour.name()));

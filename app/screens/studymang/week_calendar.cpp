@@ -11,7 +11,7 @@
 
 namespace {
 
-const QLocale& arabic()
+const QLocale& arabicLocale()
 {
     static const QLocale locale = [] {
         QLocale l(QStringLiteral("ar_SA"));
@@ -104,7 +104,7 @@ QLocale::FormatType WeekCalendar::fittingNameFormat() const
     f.setPixelSize(14);
     const QFontMetrics metrics(f);
     for (int day = Qt::Monday; day <= Qt::Sunday; ++day)
-        if (metrics.horizontalAdvance(arabic().dayName(day, QLocale::ShortFormat)) > room)
+        if (metrics.horizontalAdvance(arabicLocale().dayName(day, QLocale::ShortFormat)) > room)
             return QLocale::NarrowFormat;
     return QLocale::ShortFormat;
 }
@@ -154,18 +154,18 @@ void WeekCalendar::refresh()
     const QDate today = toolkit::now().date();
     // The month of the week's middle day names the week.
     const QDate middle = m_weekStart.addDays(3);
-    m_month->setText(arabic().standaloneMonthName(middle.month()) + QLatin1Char(' ')
-                     + arabic().toString(middle.year()));
+    m_month->setText(arabicLocale().standaloneMonthName(middle.month()) + QLatin1Char(' ')
+                     + arabicLocale().toString(middle.year()));
     m_previous->setEnabled(m_weekStart > firstDay());
     m_next->setEnabled(m_weekStart.addDays(6) < lastDay());
 
     for (int i = 0; i < 7; ++i) {
         const QDate d = m_weekStart.addDays(i);
         QToolButton* button = m_days[i];
-        button->setText(arabic().dayName(d.dayOfWeek(), m_nameFormat) + QLatin1Char('\n')
-                        + arabic().toString(d.day()));
+        button->setText(arabicLocale().dayName(d.dayOfWeek(), m_nameFormat) + QLatin1Char('\n')
+                        + arabicLocale().toString(d.day()));
         button->setToolTip(m_nameFormat == QLocale::ShortFormat ? QString()
-                                                                 : arabic().dayName(d.dayOfWeek(), QLocale::LongFormat));
+                                                                 : arabicLocale().dayName(d.dayOfWeek(), QLocale::LongFormat));
         button->setProperty("date", d);
         button->setEnabled(d >= firstDay() && d <= lastDay());
         QString background = QStringLiteral("transparent");

@@ -8,7 +8,7 @@
 
 namespace {
 
-QList<revision::RevisionListScreen::Entry> entries()
+QList<revision::RevisionListScreen::Entry> termeEntries()
 {
     const QStringList list = revision::readRevisionList();
     QList<revision::RevisionListScreen::Entry> result;
@@ -23,6 +23,6 @@ QList<revision::RevisionListScreen::Entry> entries()
 RevisionTermes::RevisionTermes(QWidget* parent)
     : revision::RevisionListScreen(QStringLiteral("لم يتم العثور على مصطلحات في قائمة المراجعة بعد"),
                                    QStringLiteral("هل أنت متأكد من رغبتك في حذف هذا المصطلح من قائمة المراجعة؟"),
-                                   entries(), parent)
+                                   termeEntries(), parent)
 {
 }

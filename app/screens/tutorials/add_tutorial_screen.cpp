@@ -43,12 +43,12 @@
 
 namespace {
 
-const QString kChosen = QStringLiteral("تم اختيار الملف: ");
+const QString kChosenFile = QStringLiteral("تم اختيار الملف: ");
 const QString kIntroductionName = QStringLiteral("مقدمة");
 constexpr int kPreviewWidth = 350;
 constexpr int kPreviewHeight = 150;
 
-QLabel* plainLabel(const QString& text, bool wrap = true)
+QLabel* formLabel(const QString& text, bool wrap = true)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -58,7 +58,7 @@ QLabel* plainLabel(const QString& text, bool wrap = true)
 
 QLabel* fieldLabel(const QString& text)
 {
-    auto* label = plainLabel(text, false);
+    auto* label = formLabel(text, false);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
@@ -67,7 +67,7 @@ QLabel* fieldLabel(const QString& text)
 
 QLabel* errorLabel()
 {
-    auto* label = plainLabel(QString());
+    auto* label = formLabel(QString());
     label->setStyleSheet(QStringLiteral("color: #EF5350;"));
     label->hide();
     return label;
@@ -181,7 +181,7 @@ QWidget* AddTutorialScreen::buildInformationCard()
              QStringLiteral("- تستفيد الدورة من ترويج مكثف في مختلف اقسام التطبيق مع الظهور في اعلى قوائم الدورات بشكل "
                             "مميز"),
          })
-        card->addChild(plainLabel(text));
+        card->addChild(formLabel(text));
 
     card->addChild(fieldLabel(QStringLiteral("النظام")));
     m_plan = new QComboBox;
@@ -206,7 +206,7 @@ QWidget* AddTutorialScreen::buildInformationCard()
     }
     card->addChild(streams);
 
-    card->addChild(plainLabel(QStringLiteral("وصف الدورة يظهر للمستخدمين الغير المشتركين، اما الملاحظات تظهر للمشتركين في "
+    card->addChild(formLabel(QStringLiteral("وصف الدورة يظهر للمستخدمين الغير المشتركين، اما الملاحظات تظهر للمشتركين في "
                                              "الدورة، يمكنك ادراج روابط في قسم الملاحظات")));
     card->addChild(fieldLabel(QStringLiteral("الوصف")));
     m_description = multilineField(QStringLiteral("الوصف"));
@@ -226,11 +226,11 @@ QWidget* AddTutorialScreen::buildInformationCard()
 QWidget* AddTutorialScreen::buildFeesCard()
 {
     auto* card = new SectionCard(QStringLiteral("الرسوم المالية"), {});
-    card->addChild(plainLabel(
+    card->addChild(formLabel(
         QStringLiteral("- الاستاذ هو من يحدد سعر الدورة، يمكن ان تكون الدورة مجانية بادراج 0 في سعر الدورة")));
-    card->addChild(plainLabel(QStringLiteral("- الدورات المجانية تكسب الاستاذ ثقة الطلبة")));
+    card->addChild(formLabel(QStringLiteral("- الدورات المجانية تكسب الاستاذ ثقة الطلبة")));
     for (int i = 0; i < 3; ++i) {
-        m_feeLines << plainLabel(QString());
+        m_feeLines << formLabel(QString());
         card->addChild(m_feeLines.last());
     }
     refreshFees();
@@ -250,7 +250,7 @@ QWidget* AddTutorialScreen::buildFeesCard()
 QWidget* AddTutorialScreen::buildPictureCard()
 {
     auto* card = new SectionCard(QStringLiteral("صور الدورة"), {});
-    m_coverPreview = plainLabel(QString());
+    m_coverPreview = formLabel(QString());
     m_coverPreview->setObjectName(QStringLiteral("coverPreview"));
     m_coverPreview->setAlignment(Qt::AlignCenter);
     m_coverPreview->setMinimumHeight(40);
@@ -338,7 +338,7 @@ void AddTutorialScreen::rebuildLessons()
         column->setSpacing(8);
         if (i == 0) {
             column->addWidget(fieldLabel(QStringLiteral("فيديو المقدمة")));
-            column->addWidget(plainLabel(QStringLiteral("سيظهر هذا الفيديو لجميع المستخدمين قبل اشتراكهم في الدورة، احرص "
+            column->addWidget(formLabel(QStringLiteral("سيظهر هذا الفيديو لجميع المستخدمين قبل اشتراكهم في الدورة، احرص "
                                                         "على ابراز مهاراتك التعليمية و محتوى الدورة بالتفصيل")));
             w.choose = outlinedButton(QStringLiteral("رفع الفيديو التعريفي"));
         } else {
@@ -365,7 +365,7 @@ void AddTutorialScreen::rebuildLessons()
         connect(w.choose, &QPushButton::clicked, this,
                 [this, i] { velnor::spawn(_pickLessonFile(i), QStringLiteral("Error picking video")); });
         column->addWidget(w.choose);
-        w.chosen = plainLabel(QString());
+        w.chosen = formLabel(QString());
         column->addWidget(w.chosen);
         w.progress = entryBar();
         column->addWidget(w.progress);
@@ -412,7 +412,7 @@ void AddTutorialScreen::rebuildFiles()
         connect(w.choose, &QPushButton::clicked, this,
                 [this, i] { velnor::spawn(_pickFileFile(i), QStringLiteral("Error picking file")); });
         column->addWidget(w.choose);
-        w.chosen = plainLabel(QString());
+        w.chosen = formLabel(QString());
         column->addWidget(w.chosen);
         w.progress = entryBar();
         column->addWidget(w.progress);
@@ -511,13 +511,13 @@ bool AddTutorialScreen::hasCoverPreview() const { return !m_coverPreview->pixmap
 QString AddTutorialScreen::lessonChoiceText(int index) const
 {
     const QString file = m_lessonVideos.value(index);
-    return file.isEmpty() ? QString() : kChosen + QFileInfo(file).fileName();
+    return file.isEmpty() ? QString() : kChosenFile + QFileInfo(file).fileName();
 }
 
 QString AddTutorialScreen::fileChoiceText(int index) const
 {
     const QString file = m_filePdfs.value(index);
-    return file.isEmpty() ? QString() : kChosen + QFileInfo(file).fileName();
+    return file.isEmpty() ? QString() : kChosenFile + QFileInfo(file).fileName();
 }
 
 CourseUploadProgressDialog* AddTutorialScreen::progressDialog() const { return m_dialog; }

@@ -31,7 +31,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& style = {})
+QLabel* detailsLabel(const QString& text, const QString& style = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -41,7 +41,7 @@ QLabel* plain(const QString& text, const QString& style = {})
     return label;
 }
 
-QString textOf(const cloud::ValueMap& map, const QString& key)
+QString courseTextOf(const cloud::ValueMap& map, const QString& key)
 {
     const cloud::Value* v = map.find(key);
     return (v && v->isText()) ? v->toString() : QString();
@@ -120,7 +120,7 @@ void CourseDetailsPage::rebuild()
 
     m_videoArea = new QStackedWidget;
     m_videoArea->setObjectName(QStringLiteral("videoArea"));
-    auto* loading = plain(QStringLiteral("LOADING ..."), QStringLiteral("color: white; font-size: 20pt;"));
+    auto* loading = detailsLabel(QStringLiteral("LOADING ..."), QStringLiteral("color: white; font-size: 20pt;"));
     loading->setObjectName(QStringLiteral("videoLoading"));
     loading->setAlignment(Qt::AlignCenter);
     loading->setLayoutDirection(Qt::LeftToRight);   // an English text: its dots stay after it
@@ -187,7 +187,7 @@ QWidget* CourseDetailsPage::buildFacts()
     card->setObjectName(QStringLiteral("facts"));
     card->setStyleSheet(QStringLiteral("#facts { background: palette(base); border-radius: 12px; }"));
     auto* column = new QVBoxLayout(card);
-    auto* name = plain(m_tutorial.name, QStringLiteral("font-weight: bold; font-size: 20pt;"));
+    auto* name = detailsLabel(m_tutorial.name, QStringLiteral("font-weight: bold; font-size: 20pt;"));
     name->setObjectName(QStringLiteral("fact"));
     column->addWidget(name);
     auto* line = new QFrame;
@@ -206,12 +206,12 @@ QWidget* CourseDetailsPage::buildFacts()
     for (const auto& r : rows) {
         auto* row = new QHBoxLayout;
         row->addWidget(courseIcon(r.icon, 20));
-        auto* text = plain(r.text);
+        auto* text = detailsLabel(r.text);
         text->setObjectName(QStringLiteral("fact"));
         row->addWidget(text, 1);
         column->addLayout(row);
     }
-    auto* about = plain(m_tutorial.description);
+    auto* about = detailsLabel(m_tutorial.description);
     about->setObjectName(QStringLiteral("fact"));
     about->setAlignment(Qt::AlignJustify);
     column->addWidget(about);
@@ -225,9 +225,9 @@ QWidget* CourseDetailsPage::buildComments()
     box->setObjectName(QStringLiteral("comments"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(plain(QStringLiteral("التعليقات"), QStringLiteral("font-weight: bold; font-size: 16pt;")));
+    column->addWidget(detailsLabel(QStringLiteral("التعليقات"), QStringLiteral("font-weight: bold; font-size: 16pt;")));
     if (m_comments.isEmpty()) {
-        auto* none = plain(QStringLiteral("لا توجد تعليقات بعد."));
+        auto* none = detailsLabel(QStringLiteral("لا توجد تعليقات بعد."));
         none->setObjectName(QStringLiteral("noComments"));
         column->addWidget(none);
     }
@@ -239,12 +239,12 @@ QWidget* CourseDetailsPage::buildComments()
         auto* lines = new QVBoxLayout(card);
         const cloud::Value* date = comment.find(QStringLiteral("date"));
         const QStringList texts = {
-            textOf(comment, QStringLiteral("name")),
+            courseTextOf(comment, QStringLiteral("name")),
             (date && date->isTimestamp()) ? formatTimestamp(date->asTimestamp(), withTime) : QString(),
-            textOf(comment, QStringLiteral("comment")),
+            courseTextOf(comment, QStringLiteral("comment")),
         };
         for (int i = 0; i < texts.size(); ++i) {
-            auto* label = plain(texts[i], i == 0 ? QStringLiteral("font-weight: bold;") : QString());
+            auto* label = detailsLabel(texts[i], i == 0 ? QStringLiteral("font-weight: bold;") : QString());
             label->setObjectName(QStringLiteral("commentLine"));
             label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
             lines->addWidget(label);

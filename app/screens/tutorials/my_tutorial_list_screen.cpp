@@ -20,7 +20,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text)
+QLabel* listLabel(const QString& text)
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -28,9 +28,9 @@ QLabel* plain(const QString& text)
 }
 
 // A one-line label that cuts its text with an ellipsis and shows it whole as a tooltip.
-class ElidedLabel : public QLabel {
+class ListElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QString text) : m_full(std::move(text))
+    explicit ListElidedLabel(QString text) : m_full(std::move(text))
     {
         setTextFormat(Qt::PlainText);
         toolkit::setPlainToolTip(this, m_full);
@@ -50,7 +50,7 @@ private:
     QString m_full;
 };
 
-QString textOr(const cloud::ValueMap& data, const QString& key, const QString& fallback)
+QString tutorialTextOr(const cloud::ValueMap& data, const QString& key, const QString& fallback)
 {
     const cloud::Value* v = data.find(key);
     return (v && v->isText()) ? v->asText() : fallback;
@@ -66,7 +66,7 @@ QPushButton* courseCard(const MyTutorialListScreen::Row& row)
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(16, 12, 16, 12);
     column->setSpacing(8);
-    auto* name = new ElidedLabel(row.name);
+    auto* name = new ListElidedLabel(row.name);
     name->setObjectName(QStringLiteral("courseName"));
     QFont nameFont = name->font();
     nameFont.setPixelSize(18);
@@ -78,12 +78,12 @@ QPushButton* courseCard(const MyTutorialListScreen::Row& row)
     bar->setStyleSheet(QStringLiteral("background: %1;").arg(row.colour.name()));
     column->addWidget(bar);
     auto* details = new QHBoxLayout;
-    details->addWidget(plain(row.priceText));
+    details->addWidget(listLabel(row.priceText));
     details->addStretch(1);
-    details->addWidget(plain(row.typeText));
+    details->addWidget(listLabel(row.typeText));
     column->addLayout(details);
     auto* stateRow = new QHBoxLayout;
-    auto* state = plain(row.state);
+    auto* state = listLabel(row.state);
     state->setObjectName(QStringLiteral("courseState"));
     state->setStyleSheet(QStringLiteral("color: %1; font-weight: bold; font-size: 14px;").arg(row.colour.name()));
     stateRow->addWidget(state);
@@ -111,7 +111,7 @@ MyTutorialListScreen::MyTutorialListScreen(QString uid, QWidget* parent)
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(toolkit::makeCentredProgressIndicator());
-    m_empty = plain(QStringLiteral("لا توجد دروس حاليًا."));
+    m_empty = listLabel(QStringLiteral("لا توجد دروس حاليًا."));
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);
     auto* scroll = new QScrollArea;
@@ -169,9 +169,9 @@ void MyTutorialListScreen::showCourses(const cloud::QuerySnapshot& snapshot)
         const teacher::ReviewState state = teacher::reviewState(d.find(QStringLiteral("accepted")),
                                                                 d.find(QStringLiteral("active")));
         Row row{doc.id(),
-                textOr(d, QStringLiteral("name"), QStringLiteral("بدون عنوان")),
+                tutorialTextOr(d, QStringLiteral("name"), QStringLiteral("بدون عنوان")),
                 QStringLiteral("السعر: DZD ") + teacher::wholeNumberText(d.find(QStringLiteral("price"))),
-                QStringLiteral("النوع: ") + textOr(d, QStringLiteral("type"), QStringLiteral("غير محدد")),
+                QStringLiteral("النوع: ") + tutorialTextOr(d, QStringLiteral("type"), QStringLiteral("غير محدد")),
                 state.label,
                 state.colour,
                 d};

@@ -27,7 +27,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& style = {})
+QLabel* tutorialLabel(const QString& text, const QString& style = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -66,17 +66,17 @@ MyTutorialCard::MyTutorialCard(QString photoUrl, QString name, QString module, Q
     picture->setFixedHeight(150);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(picture);
-    auto* title = plain(name, QStringLiteral("font-weight: bold; font-size: 18px; color: white;"));
+    auto* title = tutorialLabel(name, QStringLiteral("font-weight: bold; font-size: 18px; color: white;"));
     title->setObjectName(QStringLiteral("name"));
     column->addWidget(title);
     auto* row = new QHBoxLayout;
-    auto* teacherLabel = plain(teacher, QStringLiteral("color: #E0E0E0;"));
+    auto* teacherLabel = tutorialLabel(teacher, QStringLiteral("color: #E0E0E0;"));
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(courseIcon(0xe7fd));
     row->addWidget(teacherLabel, 1);
     row->addWidget(courseIcon(0xe865));
-    auto* moduleLabel = plain(module, QStringLiteral("color: #E0E0E0;"));
+    auto* moduleLabel = tutorialLabel(module, QStringLiteral("color: #E0E0E0;"));
     moduleLabel->setObjectName(QStringLiteral("module"));
     row->addWidget(moduleLabel);
     column->addLayout(row);
@@ -167,7 +167,7 @@ void MyTutorialScreen::showError(QVBoxLayout* layout, const QString& error)
     clear(layout);
     if (layout == m_areaLayout)
         m_grid = nullptr;
-    layout->addWidget(plain(QStringLiteral("Error: ") + error), 0, Qt::AlignCenter);
+    layout->addWidget(tutorialLabel(QStringLiteral("Error: ") + error), 0, Qt::AlignCenter);
 }
 
 void MyTutorialScreen::showCourses()
@@ -175,7 +175,7 @@ void MyTutorialScreen::showCourses()
     clear(m_areaLayout);
     m_grid = nullptr;
     if (m_courses.isEmpty()) {
-        auto* none = plain(QStringLiteral("لم تشترك في دورات بعد"), QStringLiteral("font-size: 25px;"));
+        auto* none = tutorialLabel(QStringLiteral("لم تشترك في دورات بعد"), QStringLiteral("font-size: 25px;"));
         none->setObjectName(QStringLiteral("empty"));
         m_areaLayout->addWidget(none, 0, Qt::AlignCenter);
         Q_EMIT coursesChanged();
@@ -231,12 +231,12 @@ void MyTutorialScreen::showSessions()
         card->setFixedWidth(250);
         card->setStyleSheet(QStringLiteral("#liveSessionCard { background: #262A33; border-radius: 12px; }"));
         auto* lines = new QVBoxLayout(card);
-        lines->addWidget(plain(QStringLiteral("جلسة مباشرة قادمة"), QStringLiteral("font-weight: bold; font-size: 18px;")));
-        lines->addWidget(plain(QStringLiteral("تبدأ في: ") + TutorialDashboardStudentsScreen::formatStart(start)));
-        auto* topic = plain(QStringLiteral("موضوع الحصة : ") + item.liveLesson.title);
+        lines->addWidget(tutorialLabel(QStringLiteral("جلسة مباشرة قادمة"), QStringLiteral("font-weight: bold; font-size: 18px;")));
+        lines->addWidget(tutorialLabel(QStringLiteral("تبدأ في: ") + TutorialDashboardStudentsScreen::formatStart(start)));
+        auto* topic = tutorialLabel(QStringLiteral("موضوع الحصة : ") + item.liveLesson.title);
         topic->setWordWrap(true);
         lines->addWidget(topic);
-        lines->addWidget(plain(item.tutorialName));
+        lines->addWidget(tutorialLabel(item.tutorialName));
         auto* join = new QPushButton(QStringLiteral("Join Live Session"));
         join->setObjectName(QStringLiteral("joinLive"));
         join->setEnabled(now > start);

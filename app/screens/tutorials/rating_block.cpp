@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 namespace {
-QString signedInUid()
+QString ratingUid()
 {
     const auto user = cloud::auth()->currentUser();
     return user ? user->uid : QString();
@@ -73,7 +73,7 @@ QCoro::Task<> RatingBlock::load()
     QPointer<RatingBlock> self(this);
     const std::shared_ptr<cloud::Firestore> store = m_store;
     const QString id = m_tutorial.tutorialID;
-    const QString uid = signedInUid();
+    const QString uid = ratingUid();
     std::optional<double> saved;
     bool addList = false;
     try {
@@ -127,7 +127,7 @@ QCoro::Task<> RatingBlock::submitRating()
     redraw();
     bool ok = false;
     try {
-        co_await course_rating::submit(store, course.tutorialID, course.creatorUid, signedInUid(), stars,
+        co_await course_rating::submit(store, course.tutorialID, course.creatorUid, ratingUid(), stars,
                                        cloud::isoLocalTextShort(cloud::nowMicros()));
         ok = true;
     } catch (const std::exception&) {

@@ -27,7 +27,7 @@
 
 namespace {
 
-QString textOf(const cloud::ValueMap& data, const QString& key)
+QString subscriptionTextOf(const cloud::ValueMap& data, const QString& key)
 {
     const cloud::Value* v = data.find(key);
     return (v && v->isText()) ? v->asText() : QString();
@@ -109,7 +109,7 @@ QCoro::Task<> Subscriptions::fetchTutorials()
     try {
         const cloud::QuerySnapshot snapshot = co_await TutorialService().coursesBy(uid).get();
         for (const cloud::DocumentSnapshot& doc : snapshot.docs())
-            courses.append({doc.id(), textOf(doc.data(), QStringLiteral("name"))});
+            courses.append({doc.id(), subscriptionTextOf(doc.data(), QStringLiteral("name"))});
     } catch (const std::exception& e) {
         const velnor::Error failure = asError(e);
         velnor::logLine(QStringLiteral("Error fetching courses: ") + failure.text());
@@ -197,7 +197,7 @@ QCoro::Task<> Subscriptions::fetchSubscribers(QString id, QString name)
                     co_await store.user(uid->asText()).get();
                 if (!user.exists())
                     continue; // a member whose account is gone is left out
-                subscribers.append({textOf(user.data(), QStringLiteral("username")), joined->asTimestamp()});
+                subscribers.append({subscriptionTextOf(user.data(), QStringLiteral("username")), joined->asTimestamp()});
             }
         }
     } catch (const std::exception& e) {

@@ -18,7 +18,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& style = {})
+QLabel* cardText(const QString& text, const QString& style = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -28,9 +28,9 @@ QLabel* plain(const QString& text, const QString& style = {})
 }
 
 // One line cut with an ellipsis when it does not fit.
-class ElidedLabel : public QLabel {
+class CardElidedLabel : public QLabel {
 public:
-    explicit ElidedLabel(QString text)
+    explicit CardElidedLabel(QString text)
         : m_full(std::move(text))
     {
         setTextFormat(Qt::PlainText);
@@ -107,11 +107,11 @@ QWidget* makeRatingRow(double rating, qint64 numberOfRatings)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* value = plain(ratingText(rating), QStringLiteral("color: #FFC107; font-weight: bold;"));
+    auto* value = cardText(ratingText(rating), QStringLiteral("color: #FFC107; font-weight: bold;"));
     value->setObjectName(QStringLiteral("ratingValue"));
     layout->addWidget(value);
     layout->addWidget(new StarDisplay(rating));
-    auto* count = plain(QStringLiteral("(") + QString::number(numberOfRatings) + QStringLiteral(")"),
+    auto* count = cardText(QStringLiteral("(") + QString::number(numberOfRatings) + QStringLiteral(")"),
                         QStringLiteral("color: #BDBDBD;"));
     count->setObjectName(QStringLiteral("ratingCount"));
     layout->addWidget(count);
@@ -142,13 +142,13 @@ TutorialCard::TutorialCard(QString photoUrl, QString name, double price, double 
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(10, 0, 10, 0);
     inner->setSpacing(4);
-    auto* title = plain(name, QStringLiteral("color: white; font-weight: bold; font-size: 16pt;"));
+    auto* title = cardText(name, QStringLiteral("color: white; font-weight: bold; font-size: 16pt;"));
     title->setObjectName(QStringLiteral("name"));
     title->setWordWrap(true);
     inner->addWidget(title);
     inner->addWidget(makeRatingRow(rating, numberOfRatings));
 
-    auto* about = plain(QString(), QStringLiteral("color: #E0E0E0;"));
+    auto* about = cardText(QString(), QStringLiteral("color: #E0E0E0;"));
     about->setObjectName(QStringLiteral("description"));
     about->setWordWrap(true);
     // At most two lines: the rest is cut with an ellipsis.
@@ -162,12 +162,12 @@ TutorialCard::TutorialCard(QString photoUrl, QString name, double price, double 
 
     auto* bottom = new QHBoxLayout;
     bottom->setSpacing(4);
-    auto* teacherLabel = new ElidedLabel(teacher);
+    auto* teacherLabel = new CardElidedLabel(teacher);
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     bottom->addWidget(teacherLabel, 1);
     bottom->addWidget(courseIcon(0xe7fd));
-    auto* moduleLabel = new ElidedLabel(module);
+    auto* moduleLabel = new CardElidedLabel(module);
     moduleLabel->setObjectName(QStringLiteral("module"));
     moduleLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     bottom->addWidget(moduleLabel, 1);
@@ -218,18 +218,18 @@ TutorialSwipeCard::TutorialSwipeCard(Tutorial tutorial, QWidget* parent)
     auto* inner = new QVBoxLayout;
     inner->setContentsMargins(10, 0, 10, 0);
     inner->setSpacing(4);
-    auto* title = plain(m_tutorial.name, QStringLiteral("color: white; font-weight: bold; font-size: 15pt;"));
+    auto* title = cardText(m_tutorial.name, QStringLiteral("color: white; font-weight: bold; font-size: 15pt;"));
     title->setObjectName(QStringLiteral("name"));
     inner->addWidget(title);
     inner->addWidget(makeRatingRow(m_tutorial.rating, m_tutorial.numberOfRatings));
     auto* row = new QHBoxLayout;
     row->addWidget(courseIcon(0xe7fd));
-    auto* teacherLabel = new ElidedLabel(m_tutorial.teacher);
+    auto* teacherLabel = new CardElidedLabel(m_tutorial.teacher);
     teacherLabel->setObjectName(QStringLiteral("teacher"));
     teacherLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     row->addWidget(teacherLabel, 1);
     row->addWidget(courseIcon(0xe865));
-    auto* moduleLabel = new ElidedLabel(m_tutorial.module);
+    auto* moduleLabel = new CardElidedLabel(m_tutorial.module);
     moduleLabel->setObjectName(QStringLiteral("module"));
     moduleLabel->setStyleSheet(QStringLiteral("color: #E0E0E0;"));
     row->addWidget(moduleLabel, 1);

@@ -30,7 +30,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& style = {})
+QLabel* studentLabel(const QString& text, const QString& style = {})
 {
     auto* label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
@@ -153,10 +153,10 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
             card->setObjectName(QStringLiteral("liveCard"));
             auto* row = new QHBoxLayout(card);
             auto* texts = new QVBoxLayout;
-            auto* name = plain(session.title, QStringLiteral("font-weight: bold;"));
+            auto* name = studentLabel(session.title, QStringLiteral("font-weight: bold;"));
             name->setObjectName(QStringLiteral("liveTitle"));
             texts->addWidget(name);
-            auto* when = plain(QStringLiteral("تبدأ في: ") + formatStart(*start));
+            auto* when = studentLabel(QStringLiteral("تبدأ في: ") + formatStart(*start));
             when->setObjectName(QStringLiteral("liveStart"));
             texts->addWidget(when);
             row->addLayout(texts, 1);
@@ -215,7 +215,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
 
 QWidget* TutorialDashboardStudentsScreen::title(const QString& text)
 {
-    auto* label = plain(text, QStringLiteral("font-weight: bold; font-size: 18px;"));
+    auto* label = studentLabel(text, QStringLiteral("font-weight: bold; font-size: 18px;"));
     label->setObjectName(QStringLiteral("sectionTitle"));
     return label;
 }

@@ -103,7 +103,7 @@ QPlainTextEdit* multiLineField(const QString& objectName, const QString& text, c
     return field;
 }
 
-QPushButton* iconButton(const QString& objectName, const QString& text)
+QPushButton* detailIconButton(const QString& objectName, const QString& text)
 {
     auto* button = new QPushButton(text);
     button->setObjectName(objectName);
@@ -119,7 +119,7 @@ QString rgba(const QColor& c)
 }
 
 // A raised, rounded button in the theme's colours: `filled` ones in the accent colour.
-void styleButton(QPushButton* button, ushort glyph, const QString& fallback, bool filled)
+void styleDetailButton(QPushButton* button, ushort glyph, const QString& fallback, bool filled)
 {
     const toolkit::Theme& t = toolkit::theme();
     const QColor text = filled ? QColor(Qt::white) : t.primary;
@@ -195,7 +195,7 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
     form->addWidget(m_title);
     gap();
 
-    m_coverButton = iconButton(QStringLiteral("coverButton"), QStringLiteral("تغيير صورة الغلاف"));
+    m_coverButton = detailIconButton(QStringLiteral("coverButton"), QStringLiteral("تغيير صورة الغلاف"));
     form->addWidget(m_coverButton, 0, Qt::AlignLeading); // the right, in this right-to-left form
     gap();
 
@@ -237,7 +237,7 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
     form->addLayout(activeRow);
     form->addSpacing(20);
 
-    m_saveButton = iconButton(QStringLiteral("saveButton"), QStringLiteral("حفظ التغييرات"));
+    m_saveButton = detailIconButton(QStringLiteral("saveButton"), QStringLiteral("حفظ التغييرات"));
     m_saveButton->setMinimumHeight(48);
     form->addWidget(m_saveButton);
     form->addStretch(1);
@@ -261,8 +261,8 @@ TutorialDetailScreen::TutorialDetailScreen(cloud::ValueMap tutorial, QWidget* pa
 
 void TutorialDetailScreen::applyTheme()
 {
-    styleButton(m_coverButton, kCameraGlyph, QStringLiteral("📷"), false);
-    styleButton(m_saveButton, kSaveGlyph, QStringLiteral("💾"), true);
+    styleDetailButton(m_coverButton, kCameraGlyph, QStringLiteral("📷"), false);
+    styleDetailButton(m_saveButton, kSaveGlyph, QStringLiteral("💾"), true);
 }
 
 QCoro::Task<> TutorialDetailScreen::loadFees()

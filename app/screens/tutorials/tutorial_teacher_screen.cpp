@@ -43,7 +43,7 @@ QLabel* textLabel(const QString& text, int pixelSize, bool bold)
     return label;
 }
 
-QPushButton* entryCard(const DashboardEntry& entry)
+QPushButton* dashboardEntryCard(const DashboardEntry& entry)
 {
     auto* card = new QPushButton;
     card->setObjectName(QStringLiteral("teacherEntry"));
@@ -115,7 +115,7 @@ TutorialTeacherScreen::TutorialTeacherScreen(QString uid, QWidget* parent)
     m_grid->setHorizontalSpacing(16);
     m_grid->setVerticalSpacing(16);
     for (const DashboardEntry& entry : entries) {
-        QPushButton* card = entryCard(entry);
+        QPushButton* card = dashboardEntryCard(entry);
         const int index = int(m_entries.size());
         connect(card, &QPushButton::clicked, this, [this, index] { openEntry(index); });
         m_entries.append(card);

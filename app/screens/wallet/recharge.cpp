@@ -24,7 +24,7 @@
 
 namespace {
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* rechargeLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -74,7 +74,7 @@ PaymentInformationPage::PaymentInformationPage(QWidget* parent)
 
 QWidget* PaymentInformationPage::buildSectionTitle(const QString& text)
 {
-    auto* title = plainLabel(text);
+    auto* title = rechargeLabel(text);
     title->setAlignment(Qt::AlignCenter);
     QFont bold = title->font();
     bold.setBold(true);
@@ -105,7 +105,7 @@ QWidget* PaymentInformationPage::buildPaymentReceiverInfo()
 
 QWidget* PaymentInformationPage::buildReceiverInfoSection(const QString& title)
 {
-    auto* heading = plainLabel(title);
+    auto* heading = rechargeLabel(title);
     QFont font = heading->font();
     font.setUnderline(true);
     font.setBold(true);
@@ -120,7 +120,7 @@ QWidget* PaymentInformationPage::buildReceiverInfoDetails(const QStringList& lin
     column->setContentsMargins(8, 0, 8, 4);
     column->setSpacing(2);
     for (const QString& text : lines) {
-        auto* line = plainLabel(text);
+        auto* line = rechargeLabel(text);
         // Lines that begin in Latin letters stay at the right edge too.
         line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         line->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -135,7 +135,7 @@ QWidget* PaymentInformationPage::buildDropdown()
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    auto* label = plainLabel(QStringLiteral("Payment Method"));
+    auto* label = rechargeLabel(QStringLiteral("Payment Method"));
     label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     column->addWidget(label);
     m_method = new QComboBox;
@@ -153,7 +153,7 @@ QWidget* PaymentInformationPage::fieldWithMessage(QLineEdit* field, QLabel*& mes
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(2);
     column->addWidget(field);
-    message = plainLabel(QString());
+    message = rechargeLabel(QString());
     message->setStyleSheet(QStringLiteral("color: #E53935;"));
     message->hide();
     column->addWidget(message);
@@ -185,7 +185,7 @@ QWidget* PaymentInformationPage::buildImageUploadSection()
     card->setStyleSheet(QStringLiteral("#receiptCard { background: palette(base); border-radius: 10px; }"));
     auto* column = new QVBoxLayout(card);
     column->setContentsMargins(12, 12, 12, 12);
-    auto* hint = plainLabel(
+    auto* hint = rechargeLabel(
         QStringLiteral("يجب إرسال لقطة شاشة لعملية الدفع عبر بريدي موب أو صورة للوصل الخاص بالحوالة البريدية"));
     hint->setAlignment(Qt::AlignCenter);
     hint->setWordWrap(true);
@@ -370,14 +370,14 @@ SuccessPage::SuccessPage(QWidget* parent)
     icon->setPixmap(materialIcon(MaterialIcon::Check, QColor(0x4C, 0xAF, 0x50), 100).pixmap(100, 100));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
-    auto* heading = plainLabel(QStringLiteral("تم ارسال طلب الشحن بنجاح"));
+    auto* heading = rechargeLabel(QStringLiteral("تم ارسال طلب الشحن بنجاح"));
     heading->setAlignment(Qt::AlignCenter);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
     heading->setFont(bold);
     column->addWidget(heading);
-    auto* text = plainLabel(QStringLiteral("سيراجع فريقنا طلبك و سيتم الشحن في اقل من 24 ساعة"));
+    auto* text = rechargeLabel(QStringLiteral("سيراجع فريقنا طلبك و سيتم الشحن في اقل من 24 ساعة"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
     column->addWidget(text);

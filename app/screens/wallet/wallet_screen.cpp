@@ -21,9 +21,9 @@
 
 namespace {
 
-const QColor kBlue(0x21, 0x96, 0xF3);
+const QColor kWalletBlue(0x21, 0x96, 0xF3);
 
-QLabel* plainLabel(const QString& text, QWidget* parent = nullptr)
+QLabel* walletLabel(const QString& text, QWidget* parent = nullptr)
 {
     auto* label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -58,7 +58,7 @@ WalletScreen::WalletScreen(QString uid, std::shared_ptr<cloud::Firestore> store,
     creditCard->setStyleSheet(QStringLiteral("#creditCard { background: palette(base); border-radius: 12px; }"));
     auto* creditColumn = new QVBoxLayout(creditCard);
     creditColumn->setContentsMargins(16, 16, 16, 16);
-    auto* caption = plainLabel(QStringLiteral("رصيدك"));
+    auto* caption = walletLabel(QStringLiteral("رصيدك"));
     caption->setAlignment(Qt::AlignCenter);
     QFont captionFont = caption->font();
     captionFont.setPointSizeF(captionFont.pointSizeF() * 1.3);
@@ -66,12 +66,12 @@ WalletScreen::WalletScreen(QString uid, std::shared_ptr<cloud::Firestore> store,
     creditColumn->addWidget(caption);
     auto* amountRow = new QHBoxLayout;
     amountRow->addStretch(1);
-    m_creditLabel = plainLabel(wholePart(0));
+    m_creditLabel = walletLabel(wholePart(0));
     m_creditLabel->setObjectName(QStringLiteral("credit"));
     m_creditLabel->setStyleSheet(QStringLiteral("color: #2196F3; font-weight: bold; font-size: 34pt;"));
     amountRow->addWidget(m_creditLabel, 0, Qt::AlignBaseline);
     amountRow->addSpacing(6);
-    auto* currency = plainLabel(QStringLiteral("DZD"));
+    auto* currency = walletLabel(QStringLiteral("DZD"));
     currency->setStyleSheet(QStringLiteral("color: #2196F3; font-weight: bold; font-size: 16pt;"));
     amountRow->addWidget(currency, 0, Qt::AlignBaseline);
     amountRow->addStretch(1);
@@ -179,7 +179,7 @@ void WalletScreen::showPayments()
     m_cards.clear();
     m_empty = nullptr;
     if (m_payments.isEmpty()) {
-        m_empty = plainLabel(QStringLiteral("لا توجد مدفوعات"));
+        m_empty = walletLabel(QStringLiteral("لا توجد مدفوعات"));
         m_empty->setAlignment(Qt::AlignCenter);
         m_historyLayout->addWidget(m_empty);
         return;
@@ -252,7 +252,7 @@ QWidget* WalletScreen::buildPaymentCard(const cloud::ValueMap& payment)
         QStringLiteral("الحالة: ") + statusLabel(status),
     };
     for (int i = 0; i < texts.size(); ++i) {
-        auto* line = plainLabel(texts[i]);
+        auto* line = walletLabel(texts[i]);
         // Absolute: an Arabic line would otherwise take "right" as its own
         // start and go to the left edge.
         line->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);

@@ -31,7 +31,7 @@ QString encoded(const QString& path) { return QString::fromLatin1(QUrl::toPercen
 // The origin (scheme, host, port) of an address.
 QString originOf(const QUrl& u) { return u.scheme() + QStringLiteral("://") + u.authority(QUrl::FullyEncoded); }
 
-json::Node parseOrEmpty(const QByteArray& body)
+json::Node parseStorageAnswer(const QByteArray& body)
 {
     try {
         return json::parse(body);
@@ -200,7 +200,7 @@ QCoro::Task<QString> RestStorage::downloadUrl(QString path)
 {
     auto self = shared_from_this();
     const QByteArray body = co_await metadata(path);
-    const json::Node root = parseOrEmpty(body);
+    const json::Node root = parseStorageAnswer(body);
     const json::Node* tokens = root.member(QStringLiteral("downloadTokens"));
     const QString token = tokens && tokens->kind == json::Node::Kind::Text ? tokens->text.section(QLatin1Char(','), 0, 0)
                                                                            : QString();
@@ -212,7 +212,7 @@ QCoro::Task<QString> RestStorage::downloadUrl(QString path)
 QCoro::Task<QByteArray> RestStorage::getData(QString path, qint64 maxSize)
 {
     auto self = shared_from_this();
-    const json::Node root = parseOrEmpty(co_await metadata(path));
+    const json::Node root = parseStorageAnswer(co_await metadata(path));
     const json::Node* size = root.member(QStringLiteral("size"));
     const qint64 declared = size ? (size->kind == json::Node::Kind::Text ? size->text.toLongLong() : size->integer) : -1;
     auto tooLarge = [maxSize] {

@@ -16,7 +16,7 @@ using namespace push_support;
 
 namespace {
 
-QString errorCode(const std::function<void()>& call)
+QString pushErrorCode(const std::function<void()>& call)
 {
     try {
         call();
@@ -65,7 +65,7 @@ TEST(ServiceAccountRecord, ReadsTheKeyRecordAndRefusesIncompleteOnes)
             EXPECT_FALSE(e.text().contains("PRIVATE KEY")) << c.name;
         }
     }
-    EXPECT_EQ(errorCode([] { ServiceAccount::fromFile("/nonexistent/credential.json"); }),
+    EXPECT_EQ(pushErrorCode([] { ServiceAccount::fromFile("/nonexistent/credential.json"); }),
               "messaging/invalid-credential");
 }
 
@@ -89,7 +89,7 @@ TEST(Rs256, SignaturesVerifyWithThePublicKeyAndBadKeysAreRefused)
     EVP_PKEY_free(key);
 
     for (const QByteArray& bad : {QByteArray("not a key"), QByteArray(), encrypted})
-        EXPECT_EQ(errorCode([&] { signRs256(data, bad); }), "messaging/invalid-key");
+        EXPECT_EQ(pushErrorCode([&] { signRs256(data, bad); }), "messaging/invalid-key");
 }
 
 TEST(Rs256, TheAssertionNamesTheAccountTheEndpointAndTheScopes)

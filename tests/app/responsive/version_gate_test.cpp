@@ -15,9 +15,9 @@ using Verdict = VersionGate::Verdict;
 
 namespace {
 
-const QString kTeacher = QStringLiteral("استاذ");
-const QString kStudent = QStringLiteral("طالب بكالوريا");
-const QString kInstitution = QStringLiteral("مؤسسة");
+const QString kGateTeacher = QStringLiteral("استاذ");
+const QString kGateStudent = QStringLiteral("طالب بكالوريا");
+const QString kGateInstitution = QStringLiteral("مؤسسة");
 
 cloud::ValueMap flags(std::initializer_list<std::pair<const char*, cloud::Value>> entries)
 {
@@ -91,20 +91,20 @@ TEST(VersionGateVerdict, OnlyFalseWithdrawsAndAWithdrawalWinsOverOutOfService)
         Verdict expected;
     };
     const std::vector<Case> cases = {
-        {"no document", cloud::ValueMap(), "DZ", kStudent, Verdict::Pass},
+        {"no document", cloud::ValueMap(), "DZ", kGateStudent, Verdict::Pass},
         {"every flag true", flags({{"DZ", yes}, {"MA", yes}, {"FR", yes}, {"DZTeacher", yes}, {"work", yes}}), "DZ",
-         kStudent, Verdict::Pass},
+         kGateStudent, Verdict::Pass},
         {"flags missing", flags({}), "FR", "enseignant", Verdict::Pass},
-        {"not a boolean", flags({{"DZ", cloud::Value(0)}, {"work", QStringLiteral("false")}}), "DZ", kStudent,
+        {"not a boolean", flags({{"DZ", cloud::Value(0)}, {"work", QStringLiteral("false")}}), "DZ", kGateStudent,
          Verdict::Pass},
-        {"DZ blocks a student", flags({{"DZ", no}}), "DZ", kStudent, Verdict::Update},
-        {"DZ blocks an institution", flags({{"DZ", no}}), "DZ", kInstitution, Verdict::Update},
-        {"DZ spares a teacher", flags({{"DZ", no}}), "DZ", kTeacher, Verdict::Pass},
+        {"DZ blocks a student", flags({{"DZ", no}}), "DZ", kGateStudent, Verdict::Update},
+        {"DZ blocks an institution", flags({{"DZ", no}}), "DZ", kGateInstitution, Verdict::Update},
+        {"DZ spares a teacher", flags({{"DZ", no}}), "DZ", kGateTeacher, Verdict::Pass},
         {"DZ spares MA", flags({{"DZ", no}}), "MA", "طالب ثانية باك", Verdict::Pass},
         {"MA blocks MA", flags({{"MA", no}}), "MA", "طالب ثانية باك", Verdict::Update},
         {"FR blocks FR", flags({{"FR", no}}), "FR", "enseignant", Verdict::Update},
-        {"DZTeacher blocks a teacher of any edition", flags({{"DZTeacher", no}}), "FR", kTeacher, Verdict::Update},
-        {"DZTeacher spares an institution", flags({{"DZTeacher", no}}), "DZ", kInstitution, Verdict::Pass},
+        {"DZTeacher blocks a teacher of any edition", flags({{"DZTeacher", no}}), "FR", kGateTeacher, Verdict::Update},
+        {"DZTeacher spares an institution", flags({{"DZTeacher", no}}), "DZ", kGateInstitution, Verdict::Pass},
         {"out of service for all", flags({{"work", no}}), "", "", Verdict::OutOfService},
         {"both: only the update", flags({{"MA", no}, {"work", no}}), "MA", "طالب ثانية باك", Verdict::Update},
     };
@@ -135,16 +135,16 @@ TEST_F(GateFixture, EachShellBlocksWithItsOwnDialogThatCannotBeDismissed)
         {"wide, withdrawn for the edition", R"("v": {"version": "1.0.94", "MA": false, "LinkP": "https://example.com/new"})",
          "MA", "طالب ثانية باك", true, arabicProgram, "تحديث", "https://example.com/new"},
         {"wide, withdrawn for teachers", R"("v": {"version": "1.0.94", "DZTeacher": false, "LinkP": "https://example.com/t"})",
-         "DZ", kTeacher, true, arabicProgram, "تحديث", "https://example.com/t"},
+         "DZ", kGateTeacher, true, arabicProgram, "تحديث", "https://example.com/t"},
         {"wide, withdrawn, a link outside the web", R"("v": {"version": "1.0.94", "DZ": false, "LinkP": "file:///etc/passwd"})",
-         "DZ", kStudent, true, arabicProgram, "تحديث", ""},
+         "DZ", kGateStudent, true, arabicProgram, "تحديث", ""},
         {"wide, withdrawn, no link", R"("v": {"version": "1.0.94", "FR": false})", "FR", "enseignant", true, french,
          "Mise à jour", ""},
         {"wide, out of service", R"("v": {"version": "1.0.94", "work": false})", "FR", "enseignant", true, french,
          "Mise à jour", "https://links.example/velnor"},
         {"wide, both: the update dialog only", R"("v": {"version": "1.0.94", "DZ": false, "work": false, "LinkP": "https://example.com/new"})",
-         "DZ", kInstitution, true, arabicProgram, "تحديث", "https://example.com/new"},
-        {"narrow, withdrawn for the edition", R"("v": {"version": "1.0.95", "DZ": false})", "DZ", kStudent, false,
+         "DZ", kGateInstitution, true, arabicProgram, "تحديث", "https://example.com/new"},
+        {"narrow, withdrawn for the edition", R"("v": {"version": "1.0.95", "DZ": false})", "DZ", kGateStudent, false,
          arabicApp, "تحديث", "https://store.example/velnor"},
         {"narrow, out of service", R"("v": {"version": "1.0.95", "work": false})", "MA", "طالب ثانية باك", false,
          arabicApp, "تحديث", "https://store.example/velnor"},
@@ -152,7 +152,7 @@ TEST_F(GateFixture, EachShellBlocksWithItsOwnDialogThatCannotBeDismissed)
          false, "", "", ""},
         {"wide reads only its own version", R"("v": {"version": "1.0.95", "work": false})", "MA", "طالب ثانية باك", true,
          "", "", ""},
-        {"teacher spared by DZ", R"("v": {"version": "1.0.94", "DZ": false})", "DZ", kTeacher, true, "", "", ""},
+        {"teacher spared by DZ", R"("v": {"version": "1.0.94", "DZ": false})", "DZ", kGateTeacher, true, "", "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -41,8 +41,8 @@ using shells_test::ShellFixture;
 
 namespace {
 
-const QString kStudent = QStringLiteral("طالب بكالوريا");
-const QString kTeacher = QStringLiteral("استاذ");
+const QString kBackStudent = QStringLiteral("طالب بكالوريا");
+const QString kBackTeacher = QStringLiteral("استاذ");
 const QString kMoroccan = QStringLiteral("طالب اولى باك");
 const QString kFrench = QStringLiteral("étudiant terminale");
 
@@ -198,10 +198,10 @@ TEST_F(WaysBack, EveryPageOfEveryEditionIsLeftByEachDesktopBack)
         std::function<PageList()> pages;
     };
     const Edition editions[] = {
-        {"narrow, DZ student", "DZ", kStudent, 480, homeScreenItems},
-        {"narrow, DZ teacher", "DZ", kTeacher, 480, homeScreenItemsTeacher},
-        {"wide, DZ student", "DZ", kStudent, 1920, homeScreenItemsWeb},
-        {"wide, DZ teacher", "DZ", kTeacher, 1920, homeScreenItemsTeacherWeb},
+        {"narrow, DZ student", "DZ", kBackStudent, 480, homeScreenItems},
+        {"narrow, DZ teacher", "DZ", kBackTeacher, 480, homeScreenItemsTeacher},
+        {"wide, DZ student", "DZ", kBackStudent, 1920, homeScreenItemsWeb},
+        {"wide, DZ teacher", "DZ", kBackTeacher, 1920, homeScreenItemsTeacherWeb},
         {"wide, MA", "MA", kMoroccan, 1920, homeScreenItems2},
         {"narrow, FR", "FR", kFrench, 480, homeScreenItems3},
     };
@@ -275,9 +275,9 @@ TEST_F(WaysBack, PdfChooserStaysUnderTheViewerAndComesBackAfterIt)
         Way way;
     };
     const Case cases[] = {
-        {"dz_wide", "DZ", kStudent, 1920, Way::Arrow},
+        {"dz_wide", "DZ", kBackStudent, 1920, Way::Arrow},
         {"fr_narrow", "FR", kFrench, 480, Way::Escape},
-        {"dz_wide_alt_left", "DZ", kStudent, 1920, Way::AltLeft},
+        {"dz_wide_alt_left", "DZ", kBackStudent, 1920, Way::AltLeft},
         {"fr_narrow_mouse_back", "FR", kFrench, 480, Way::MouseBack},
     };
     for (const Case& c : cases) {
@@ -380,7 +380,7 @@ TEST_F(WaysBack, CommentPdfViewerWithoutABarIsLeftByEachBack)
 
 TEST_F(WaysBack, AlgerianDuelStartOpensTheSubjectChoiceOverTheDialog)
 {
-    openEdition("DZ", kStudent, 1920);
+    openEdition("DZ", kBackStudent, 1920);
     cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("users/") + uid).update(
         {{"studentspeciality", QStringLiteral("رياضيات")}}));
     auto* welcome = qobject_cast<ChallengeWelcomeScreen*>(showPage(3));
@@ -436,8 +436,8 @@ TEST_F(WaysBack, BackFromTheDuelResultLeadsToTheShell)
     const Case cases[] = {
         {"fr_arrow", "FR", kFrench, 480, 1, Way::Arrow},
         {"fr_escape", "FR", kFrench, 480, 1, Way::Escape},
-        {"dz_arrow", "DZ", kStudent, 1920, 3, Way::Arrow},
-        {"dz_mouse_back", "DZ", kStudent, 1920, 3, Way::MouseBack},
+        {"dz_arrow", "DZ", kBackStudent, 1920, 3, Way::Arrow},
+        {"dz_mouse_back", "DZ", kBackStudent, 1920, 3, Way::MouseBack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

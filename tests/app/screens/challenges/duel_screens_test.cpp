@@ -30,9 +30,9 @@ using cloud::ValueMap;
 
 namespace {
 
-const QString kMaths = QStringLiteral("رياضيات");
-const QString kPrior = QStringLiteral("المكتسبات القبلية");
-const QString kHistory = QStringLiteral("التاريخ");
+const QString kScreenMaths = QStringLiteral("رياضيات");
+const QString kScreenPrior = QStringLiteral("المكتسبات القبلية");
+const QString kScreenHistory = QStringLiteral("التاريخ");
 
 class DuelScreensTest : public testing_support::AppFixture {
 public:
@@ -93,18 +93,18 @@ TEST_F(DuelScreensTest, SubjectChoiceSavesOnceAndOpensOneWaitingScreen)
     EXPECT_FALSE(doc("users/" + uid).contains("online"));
 
     // Chapters react only while their subject is ticked; a subject's box ticks all its chapters.
-    QCheckBox* dates = page->chapterBox(kHistory, QStringLiteral("تواريخ الوحدة الاولى"));
+    QCheckBox* dates = page->chapterBox(kScreenHistory, QStringLiteral("تواريخ الوحدة الاولى"));
     ASSERT_TRUE(dates);
     EXPECT_FALSE(dates->isEnabled());
-    click(page->subjectBox(kHistory));
+    click(page->subjectBox(kScreenHistory));
     EXPECT_TRUE(dates->isChecked());
-    EXPECT_TRUE(page->allChaptersBox(kHistory)->isChecked());
-    click(page->findChild<QAbstractButton*>(QStringLiteral("expand:") + kHistory)); // open the section
+    EXPECT_TRUE(page->allChaptersBox(kScreenHistory)->isChecked());
+    click(page->findChild<QAbstractButton*>(QStringLiteral("expand:") + kScreenHistory)); // open the section
     EXPECT_TRUE(dates->isVisible());
-    click(page->allChaptersBox(kHistory));
+    click(page->allChaptersBox(kScreenHistory));
     EXPECT_FALSE(dates->isChecked());
-    click(page->subjectBox(kMaths));
-    EXPECT_EQ(page->selections(), (duel::Selections{{kMaths, {kPrior}}}));
+    click(page->subjectBox(kScreenMaths));
+    EXPECT_EQ(page->selections(), (duel::Selections{{kScreenMaths, {kScreenPrior}}}));
 
     // A double press: one save, one waiting screen.
     page->onOk();
@@ -113,14 +113,14 @@ TEST_F(DuelScreensTest, SubjectChoiceSavesOnceAndOpensOneWaitingScreen)
     EXPECT_EQ(countRoutes<WaitingScreen>(nav), 1);
     const ValueMap user = doc("users/" + uid);
     EXPECT_EQ(user.value("online"), Value(true));
-    EXPECT_EQ(duel::selectionsFrom(user.value("selections")), (duel::Selections{{kMaths, {kPrior}}}));
+    EXPECT_EQ(duel::selectionsFrom(user.value("selections")), (duel::Selections{{kScreenMaths, {kScreenPrior}}}));
     EXPECT_TRUE(user.value("matchedWith").isNull());
 
     // Back from the waiting screen: the search ends, the marks are as they were.
     nav->pop();
     settle(6);
     EXPECT_EQ(doc("users/" + uid).value("online"), Value(false));
-    EXPECT_TRUE(page->subjectBox(kMaths)->isChecked());
+    EXPECT_TRUE(page->subjectBox(kScreenMaths)->isChecked());
     page->onOk();
     settle();
     EXPECT_EQ(countRoutes<WaitingScreen>(nav), 1);
@@ -286,7 +286,7 @@ TEST_F(DuelScreensTest, TwoPlayersFromSubjectChoiceToBothResults)
     toolkit::ScopedClock scoped(&clock);
     for (int i = 0; i < 2; ++i)
         put(QStringLiteral("questions/q%1").arg(i),
-            {{"material", kMaths}, {"chapter", kPrior}, {"question", QStringLiteral("question %1").arg(i)},
+            {{"material", kScreenMaths}, {"chapter", kScreenPrior}, {"question", QStringLiteral("question %1").arg(i)},
              {"choices", Value(QStringList{"right", "wrong"})}, {"correctAnswer", "right"}});
     const QString a = student("amine", QStringLiteral("رياضيات"));
     const QString b = student("badr", QStringLiteral("علوم تجريبية"));
@@ -325,7 +325,7 @@ TEST_F(DuelScreensTest, TwoPlayersFromSubjectChoiceToBothResults)
         }));
         ASSERT_TRUE(choice);
         ASSERT_TRUE(testing_support::waitUntil([&] { return choice->okButton() != nullptr; }));
-        click(choice->subjectBox(kMaths));
+        click(choice->subjectBox(kScreenMaths));
         click(choice->okButton());
         ASSERT_TRUE(testing_support::waitUntil([&] { return qobject_cast<WaitingScreen*>(p.nav->top()); }));
     }

@@ -21,8 +21,8 @@
 
 namespace {
 
-constexpr qint64 kRoom = 1735689600000;
-const QString kRoomPath = QStringLiteral("study_rooms/1735689600000");
+constexpr qint64 kLookupRoom = 1735689600000;
+const QString kLookupRoomPath = QStringLiteral("study_rooms/1735689600000");
 
 // A store whose document reads wait until their path is released.
 class GatedStore : public cloud::Firestore {
@@ -79,7 +79,7 @@ class LookupTest : public RoomsTest {};
 
 TEST_F(LookupTest, FoundMissingMalformedAndOtherEditions)
 {
-    setDoc(kRoomPath, roomData(kRoom, "owner", {"owner"}));
+    setDoc(kLookupRoomPath, roomData(kLookupRoom, "owner", {"owner"}));
     setDoc("study_rooms_morocco/42", roomData(42, "owner", {"owner"}));
     cloud::ValueMap noCounter = roomData(7, "owner", {"owner"});
     noCounter.remove("NjoindRequest");
@@ -115,10 +115,10 @@ TEST_F(LookupTest, FoundMissingMalformedAndOtherEditions)
 
 TEST_F(LookupTest, TheNewestSearchWinsWhenAnOlderOneFinishesLater)
 {
-    setDoc(kRoomPath, roomData(kRoom, "owner", {"owner"}, {}, {}, "Older"));
+    setDoc(kLookupRoomPath, roomData(kLookupRoom, "owner", {"owner"}, {}, {}, "Older"));
     setDoc("study_rooms/99", roomData(99, "owner", {"owner"}, {}, {}, "Newer"));
     auto gated = std::make_shared<GatedStore>(cloud::firestore());
-    gated->held.insert(kRoomPath);
+    gated->held.insert(kLookupRoomPath);
     auto* page = new SearchScreen(me, "DZ");
     page->setStore(gated);
     nav->push(page);
@@ -128,7 +128,7 @@ TEST_F(LookupTest, TheNewestSearchWinsWhenAnOlderOneFinishesLater)
     page->searchButton()->click();
     ASSERT_TRUE(WaitFor([&] { return page->card() != nullptr; }));
     EXPECT_EQ(page->card()->room().title, "Newer");
-    gated->release(kRoomPath); // the older search ends now
+    gated->release(kLookupRoomPath); // the older search ends now
     settle();
     ASSERT_NE(page->card(), nullptr);
     EXPECT_EQ(page->card()->room().title, "Newer");
@@ -140,8 +140,8 @@ TEST_F(LookupTest, OwnerScreensHandleRequestsAndMembers)
     addUser("a", {}, {}, "Amina");
     addUser("b", {}, {}, "Bilal");
     setDoc("users/nameless", {{"uid", "nameless"}});
-    setDoc(kRoomPath, roomData(kRoom, me, {me, "a"}, {"b", "nameless", "ghost"}));
-    const StudyRoom room = StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kRoomPath).get()));
+    setDoc(kLookupRoomPath, roomData(kLookupRoom, me, {me, "a"}, {"b", "nameless", "ghost"}));
+    const StudyRoom room = StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kLookupRoomPath).get()));
 
     auto* requests = new JoinRequestsScreen(room, "DZ");
     nav->push(requests);
@@ -153,19 +153,19 @@ TEST_F(LookupTest, OwnerScreensHandleRequestsAndMembers)
     requests->acceptButton("b")->click();
     ASSERT_TRUE(WaitFor([&] { return toolkit::snackBarHistory().contains("User added to the room"); }));
     EXPECT_EQ(requests->row("b"), nullptr);
-    EXPECT_EQ(texts(kRoomPath, "memberUids"), QStringList({me, "a", "b"}));
+    EXPECT_EQ(texts(kLookupRoomPath, "memberUids"), QStringList({me, "a", "b"}));
     EXPECT_EQ(notifiedTargets(), QStringList{"b"});
     nav->pop();
     settle();
 
-    auto* members = new MembersScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kRoomPath).get())), "DZ");
+    auto* members = new MembersScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kLookupRoomPath).get())), "DZ");
     nav->push(members);
     ASSERT_TRUE(WaitFor([&] { return members->removeButton("a") != nullptr; }));
     settle();
     EXPECT_EQ(members->removeButton(me), nullptr); // not one's own row
     members->removeButton("a")->click();
     ASSERT_TRUE(WaitFor([&] { return toolkit::snackBarHistory().contains("Member removed from the room"); }));
-    EXPECT_EQ(texts(kRoomPath, "memberUids"), QStringList({me, "b"}));
+    EXPECT_EQ(texts(kLookupRoomPath, "memberUids"), QStringList({me, "b"}));
     EXPECT_NE(members->row("a"), nullptr); // stays listed
 }
 
@@ -175,14 +175,14 @@ TEST_F(LookupTest, MembersPageShowsAMemberAcceptedMeanwhile)
 {
     addUser("a", {}, {}, "Amina");
     addUser("b", {}, {}, "Bilal");
-    setDoc(kRoomPath, roomData(kRoom, me, {me, "a"}, {"b"}));
-    auto* members = new MembersScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kRoomPath).get())), "DZ");
+    setDoc(kLookupRoomPath, roomData(kLookupRoom, me, {me, "a"}, {"b"}));
+    auto* members = new MembersScreen(StudyRoom::fromSnapshot(cloud::blockingWait(cloud::firestore()->doc(kLookupRoomPath).get())), "DZ");
     nav->push(members);
     ASSERT_TRUE(WaitFor([&] { return members->removeButton("a") != nullptr; }));
     EXPECT_EQ(members->row("b"), nullptr);
 
     auto other = project.openStore();
-    other->commitNow({cloud::Write{cloud::Write::Kind::Set, kRoomPath, roomData(kRoom, me, {me, "a", "b"}), false}});
+    other->commitNow({cloud::Write{cloud::Write::Kind::Set, kLookupRoomPath, roomData(kLookupRoom, me, {me, "a", "b"}), false}});
     ASSERT_TRUE(WaitFor([&] { return members->removeButton("b") != nullptr; }));
     EXPECT_EQ(members->row("b")->findChild<QLabel*>("memberName")->text(), "Bilal");
     EXPECT_EQ(members->findChildren<QWidget*>("memberRow").size(), 3);

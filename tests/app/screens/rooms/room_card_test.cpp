@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr qint64 kRoom = 1735689600000;
-const QString kRoomPath = QStringLiteral("study_rooms/1735689600000");
+constexpr qint64 kCardRoom = 1735689600000;
+const QString kCardRoomPath = QStringLiteral("study_rooms/1735689600000");
 
 } // namespace
 
@@ -28,7 +28,7 @@ protected:
     StudyRoomCard* showCard(const cloud::ValueMap& data, const QString& code = QStringLiteral("DZ"))
     {
         const StudyRoom room = StudyRoom::fromDocument(cloud::DocumentSnapshot(
-            cloud::firestore()->doc(kRoomPath), true, data));
+            cloud::firestore()->doc(kCardRoomPath), true, data));
         auto* page = new QWidget;
         auto* card = new StudyRoomCard(room, me, code, page);
         card->resize(600, 72);
@@ -64,7 +64,7 @@ TEST_F(RoomCardTest, DetailLineAvatarAndWhereATapLeads)
 {
     toolkit::FakeClock clock(QDateTime(QDate(2025, 3, 5), QTime(17, 0)));
     toolkit::ScopedClock scoped(&clock);
-    cloud::ValueMap data = roomData(kRoom, "owner", {"owner", me});
+    cloud::ValueMap data = roomData(kCardRoom, "owner", {"owner", me});
     data.insert("lastmessage", cloud::ValueMap{{"content", "see you at 5"},
                                                {"dateOfSend", "2025-03-05T15:07:00.000"},
                                                {"uidOfSender", "owner"},
@@ -79,7 +79,7 @@ TEST_F(RoomCardTest, DetailLineAvatarAndWhereATapLeads)
     settle();
     auto* chat = topAs<ChatScreen>();
     ASSERT_NE(chat, nullptr);
-    EXPECT_EQ(chat->room().roomId, kRoom);
+    EXPECT_EQ(chat->room().roomId, kCardRoom);
     nav->pop();
     settle();
 
@@ -106,17 +106,17 @@ TEST_F(RoomCardTest, DetailLineAvatarAndWhereATapLeads)
 // loaded gets the non-member state, and a user accepted since gets the chat.
 TEST_F(RoomCardTest, MembershipFollowsTheStoredRoom)
 {
-    cloud::ValueMap data = roomData(kRoom, "owner", {"owner", me});
+    cloud::ValueMap data = roomData(kCardRoom, "owner", {"owner", me});
     data.insert("lastmessage", cloud::ValueMap{{"content", "see you at 5"},
                                                {"dateOfSend", "2025-03-05T15:07:00.000"},
                                                {"uidOfSender", "owner"},
                                                {"viewers", cloud::ValueList{}}});
-    setDoc(kRoomPath, data);
+    setDoc(kCardRoomPath, data);
     StudyRoomCard* card = showCard(data);
     EXPECT_TRUE(card->isCurrentUserMember());
     EXPECT_EQ(card->detailText(), "see you at 5");
 
-    cloud::blockingWait(cloud::firestore()->doc(kRoomPath).update({{"memberUids", list({"owner"})}}));
+    cloud::blockingWait(cloud::firestore()->doc(kCardRoomPath).update({{"memberUids", list({"owner"})}}));
     ASSERT_TRUE(WaitFor([&] { return !card->isCurrentUserMember(); }));
     EXPECT_EQ(card->detailText(), "Revision of analysis");
     card->open();
@@ -126,7 +126,7 @@ TEST_F(RoomCardTest, MembershipFollowsTheStoredRoom)
     nav->pop();
     settle();
 
-    cloud::blockingWait(cloud::firestore()->doc(kRoomPath).update({{"memberUids", list({"owner", me})}}));
+    cloud::blockingWait(cloud::firestore()->doc(kCardRoomPath).update({{"memberUids", list({"owner", me})}}));
     ASSERT_TRUE(WaitFor([&] { return card->isCurrentUserMember(); }));
     card->open();
     settle();
@@ -136,9 +136,9 @@ TEST_F(RoomCardTest, MembershipFollowsTheStoredRoom)
 TEST_F(RoomCardTest, JoinCancelJoinOnOneCardWritesEachTime)
 {
     addUser("owner");
-    setDoc(kRoomPath, roomData(kRoom, "owner", {"owner"}));
-    StudyRoomCard* card = showCard(*doc(kRoomPath), "FR");
-    setDoc("study_rooms_france/1735689600000", roomData(kRoom, "owner", {"owner"}));
+    setDoc(kCardRoomPath, roomData(kCardRoom, "owner", {"owner"}));
+    StudyRoomCard* card = showCard(*doc(kCardRoomPath), "FR");
+    setDoc("study_rooms_france/1735689600000", roomData(kCardRoom, "owner", {"owner"}));
     card->open();
     settle();
     QPushButton* button = sheetButton("joinButton");
@@ -158,7 +158,7 @@ TEST_F(RoomCardTest, JoinCancelJoinOnOneCardWritesEachTime)
 
     // A failed join turns the button back.
     cloud::blockingWait(cloud::firestore()->doc(frRoom).del());
-    StudyRoomCard* gone = showCard(roomData(kRoom, "owner", {"owner"}), "FR");
+    StudyRoomCard* gone = showCard(roomData(kCardRoom, "owner", {"owner"}), "FR");
     gone->open();
     settle();
     sheetButton("joinButton")->click();
@@ -171,8 +171,8 @@ TEST_F(RoomCardTest, JoinCancelJoinOnOneCardWritesEachTime)
 TEST_F(RoomCardTest, ActionSheetPerRoleAndItsActions)
 {
     addUser("owner");
-    setDoc(kRoomPath, roomData(kRoom, me, {me, "a"}));
-    StudyRoomCard* card = showCard(*doc(kRoomPath));
+    setDoc(kCardRoomPath, roomData(kCardRoom, me, {me, "a"}));
+    StudyRoomCard* card = showCard(*doc(kCardRoomPath));
     card->openActionSheet();
     settle();
     QStringList entries;
@@ -184,7 +184,7 @@ TEST_F(RoomCardTest, ActionSheetPerRoleAndItsActions)
     EXPECT_EQ(toggle->text(), "تفعيل الإشعارات");
     toggle->click();
     EXPECT_EQ(toggle->text(), "إيقاف الإشعارات");
-    ASSERT_TRUE(WaitFor([&] { return texts(kRoomPath, "notifyUids") == QStringList{me}; }));
+    ASSERT_TRUE(WaitFor([&] { return texts(kCardRoomPath, "notifyUids") == QStringList{me}; }));
     EXPECT_TRUE(log.contains("notifyActive updated to: true"));
 
     sheetButton("copyEntry")->click();
@@ -200,10 +200,10 @@ TEST_F(RoomCardTest, ActionSheetPerRoleAndItsActions)
     ASSERT_NE(confirm, nullptr);
     confirm->click();
     ASSERT_TRUE(WaitFor([&] { return toolkit::snackBarHistory().contains("Room deleted successfully"); }));
-    EXPECT_FALSE(doc(kRoomPath).has_value());
+    EXPECT_FALSE(doc(kCardRoomPath).has_value());
 
     // A stranger's sheet only copies.
-    StudyRoomCard* other = showCard(roomData(kRoom, "owner", {"owner"}));
+    StudyRoomCard* other = showCard(roomData(kCardRoom, "owner", {"owner"}));
     other->openActionSheet();
     settle();
     entries.clear();

@@ -6,7 +6,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-Task makeTask(const QString& title, QDate day = {2025, 6, 3})
+Task makeStoredTask(const QString& title, QDate day = {2025, 6, 3})
 {
     Task t;
     t.title = title;
@@ -44,7 +44,7 @@ TEST_F(TaskStoreTest, SavedTasksComeBackInOrderAfterARestart)
 {
     TaskStore store;
     for (const char* title : {"ب", "أ", "ج"})
-        store.tasks().append(std::make_shared<Task>(makeTask(QString::fromUtf8(title))));
+        store.tasks().append(std::make_shared<Task>(makeStoredTask(QString::fromUtf8(title))));
     store.tasks()[1]->isCompleted = true;
     store.tasks()[2]->accumulatedStudyTime = 125;
     ASSERT_TRUE(store.save());
@@ -60,8 +60,8 @@ TEST_F(TaskStoreTest, SavedTasksComeBackInOrderAfterARestart)
 
 TEST_F(TaskStoreTest, UnreadableEntriesAreSkippedLoggedAndNeverLost)
 {
-    const QString good1 = makeTask("first").toJson();
-    const QString good2 = makeTask("second").toJson();
+    const QString good1 = makeStoredTask("first").toJson();
+    const QString good2 = makeStoredTask("second").toJson();
     const QStringList bad = {QStringLiteral("not json"), QStringLiteral("{\"title\":\"no other keys\"}")};
     prefs().setStringList("tasks", {good1, bad[0], good2, bad[1]});
 
@@ -74,7 +74,7 @@ TEST_F(TaskStoreTest, UnreadableEntriesAreSkippedLoggedAndNeverLost)
     EXPECT_TRUE(log.contains("Error loading task 3")) << log.joined().toStdString();
 
     store.tasks().removeFirst();
-    store.tasks().append(std::make_shared<Task>(makeTask("third")));
+    store.tasks().append(std::make_shared<Task>(makeStoredTask("third")));
     ASSERT_TRUE(store.save());
     const QStringList stored = reopenedPrefs().getStringList("tasks").value_or(QStringList());
     ASSERT_EQ(stored.size(), 4);
@@ -94,7 +94,7 @@ TEST_F(TaskStoreTest, AValueThatIsNotAListIsNeverOverwritten)
     EXPECT_TRUE(store.tasks().isEmpty());
     EXPECT_TRUE(log.contains("Error loading tasks"));
 
-    store.tasks().append(std::make_shared<Task>(makeTask("new")));
+    store.tasks().append(std::make_shared<Task>(makeStoredTask("new")));
     EXPECT_FALSE(store.save());
     EXPECT_EQ(reopenedPrefs().getString("tasks"), QStringLiteral("[\"something else\"]"));
 }

@@ -18,7 +18,7 @@ using namespace wallettest;
 
 namespace {
 
-const QByteArray kPng = QByteArray::fromBase64(
+const QByteArray kShotPng = QByteArray::fromBase64(
     "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mNk+M9QDwADhgGAWjR9awAAAABJRU5ErkJggg==");
 
 class WalletScreenshots : public testing_support::ScreenshotFixture<WalletFixture> {
@@ -60,7 +60,7 @@ TEST_F(WalletScreenshots, Pages)
                                     QStringLiteral("الحالة: قيد الانتظار")});
 
     FakePicker picker;
-    picker.next = scratchFile("receipt.png", kPng);
+    picker.next = scratchFile("receipt.png", kShotPng);
     toolkit::ScopedImagePicker usePicker(&picker);
     auto* form = new PaymentInformationPage;
     nav->push(form);

@@ -31,7 +31,7 @@ using posts_test::Reads;
 
 namespace {
 
-const QString kTeacher = QStringLiteral("استاذ");
+const QString kListTeacher = QStringLiteral("استاذ");
 
 class DzListTest : public posts_test::PostsFixture {
 protected:
@@ -62,7 +62,7 @@ protected:
             s.country = QStringLiteral("DZ");
             s.published = start.addSecs(-60 * i);
             if (teacherSeen.contains(i))
-                s.type = kTeacher;
+                s.type = kListTeacher;
             cloud::ValueMap m = posts_test::postMap(s);
             if (teacherSeen.contains(i))
                 m.insert(QStringLiteral("seen"), cloud::Value(teacherSeen[i]));

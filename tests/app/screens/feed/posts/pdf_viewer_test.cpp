@@ -19,7 +19,7 @@ using testing_support::AppFixture;
 
 namespace {
 
-QByteArray pdfBytes(int pages)
+QByteArray viewerPdfBytes(int pages)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -83,7 +83,7 @@ TEST(PdfViewerNames, OneDigestNamePerAddress)
 
 TEST_F(PdfViewerTest, DownloadsOnceAndShowsThePages)
 {
-    server.set(QStringLiteral("/doc.pdf"), {200, pdfBytes(3)});
+    server.set(QStringLiteral("/doc.pdf"), {200, viewerPdfBytes(3)});
     const QString link = server.url(QStringLiteral("/doc.pdf"));
     QFile::remove(PDFViewerScreen::localPath(link));
     velnor::LogCapture log;
@@ -133,7 +133,7 @@ TEST_F(PdfViewerTest, FailuresLeaveNoCopyBehind)
 
 TEST_F(PdfViewerTest, ACopyCutShortIsFetchedAgain)
 {
-    const QByteArray whole = pdfBytes(2);
+    const QByteArray whole = viewerPdfBytes(2);
     server.set(QStringLiteral("/notes.pdf"), {200, whole});
     const QString link = server.url(QStringLiteral("/notes.pdf"));
     writeFile(PDFViewerScreen::localPath(link), whole.left(whole.size() / 3));

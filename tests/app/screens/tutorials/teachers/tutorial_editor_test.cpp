@@ -144,13 +144,13 @@ protected:
     }
 };
 
-struct Outcome {
+struct CropOutcome {
     bool done = false;
     QVariant result;
 };
 
 // Pushes a crop page and keeps what it gives back.
-QCoro::Task<> pushCrop(toolkit::Navigator* nav, QByteArray picture, std::shared_ptr<Outcome> outcome)
+QCoro::Task<> pushCrop(toolkit::Navigator* nav, QByteArray picture, std::shared_ptr<CropOutcome> outcome)
 {
     auto pushing = nav->pushForResult(new CropScreen(std::move(picture)));
     outcome->result = co_await std::move(pushing);
@@ -517,7 +517,7 @@ TEST_F(Editor, CropPageGivesTheCutOrNothing)
         image.save(&buffer, "PNG");
     }
     // The check mark: the frame's pixels as PNG.
-    auto confirmed = std::make_shared<Outcome>();
+    auto confirmed = std::make_shared<CropOutcome>();
     velnor::spawn(pushCrop(nav, bytes, confirmed));
     ASSERT_TRUE(WaitFor([this] { return topAs<CropScreen>() != nullptr; }));
     auto* crop = topAs<CropScreen>();
@@ -528,7 +528,7 @@ TEST_F(Editor, CropPageGivesTheCutOrNothing)
     EXPECT_EQ(cut.size(), QSize(350, 150));
 
     // Back: no result. Bytes that are no picture: the check mark is off.
-    auto left = std::make_shared<Outcome>();
+    auto left = std::make_shared<CropOutcome>();
     velnor::spawn(pushCrop(nav, "not a picture", left));
     ASSERT_TRUE(WaitFor([this] { return topAs<CropScreen>() != nullptr; }));
     EXPECT_FALSE(topAs<CropScreen>()->confirmButton()->isEnabled());

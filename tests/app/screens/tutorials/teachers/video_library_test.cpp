@@ -21,7 +21,7 @@ using cloud::video::LocalVideoLibrary;
 
 namespace {
 
-constexpr char kKey[] = "0a1b2c3d-4e5f-6a7b-8c9d0e1f2a3b-4c5d-6e7f";
+constexpr char kLibraryKey[] = "0a1b2c3d-4e5f-6a7b-8c9d0e1f2a3b-4c5d-6e7f";
 const QString kGuid = QStringLiteral("5e3e1c1a-7f0b-4c4e-9a43-0123456789ab");
 
 QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content)
@@ -44,14 +44,14 @@ QString transformError(const QString& address, const cloud::video::VideoLibrary&
 
 std::shared_ptr<HttpVideoLibrary> libraryOn(const HttpTestServer& server)
 {
-    return std::make_shared<HttpVideoLibrary>("12345", kKey, server.base() + "/", "https://player.example.net");
+    return std::make_shared<HttpVideoLibrary>("12345", kLibraryKey, server.base() + "/", "https://player.example.net");
 }
 
 } // namespace
 
 TEST(VideoAddresses, PlayerAddressComesFromTheIdAfterVideos)
 {
-    HttpVideoLibrary library("12345", kKey, "https://api.example.net", "https://player.example.net/");
+    HttpVideoLibrary library("12345", kLibraryKey, "https://api.example.net", "https://player.example.net/");
     const QString flags = "?autoplay=true&loop=false&muted=false&preload=true&responsive=true";
     struct Case {
         QString address, id; // empty id: no video id in the address
@@ -101,7 +101,7 @@ TEST(VideoLibraryChoice, TheSettingsPickTheBackEnd)
         const char* expected; // "http", "local" or "none"
     };
     const Case cases[] = {
-        {"all four set", "local", {"7", kKey, "https://api.example.net", "https://player.example.net"}, "http"},
+        {"all four set", "local", {"7", kLibraryKey, "https://api.example.net", "https://player.example.net"}, "http"},
         {"no key, local project", "local", {"7", "", "https://api.example.net", "https://player.example.net"}, "local"},
         {"nothing set, local project", "local", {}, "local"},
         {"nothing set, cloud back end", "cloud", {}, "none"},
@@ -152,14 +152,14 @@ TEST(HttpVideoUploads, EachLessonIsCreatedThenStreamedIntoItsOwnObject)
         const auto& post = server.requests()[2 * n];
         EXPECT_EQ(post.method, "POST");
         EXPECT_EQ(post.path, "/library/12345/videos");
-        EXPECT_EQ(post.header("AccessKey"), kKey);
+        EXPECT_EQ(post.header("AccessKey"), kLibraryKey);
         EXPECT_EQ(post.header("accept"), "application/json");
         EXPECT_EQ(post.header("content-type"), "application/json");
         EXPECT_EQ(post.body, "{\"title\":\"Maths 3AS\"}");
         const auto& put = server.requests()[2 * n + 1];
         EXPECT_EQ(put.method, "PUT");
         EXPECT_EQ(put.path, QByteArray("/library/12345/videos/vid-") + QByteArray::number(n + 1));
-        EXPECT_EQ(put.header("AccessKey"), kKey);
+        EXPECT_EQ(put.header("AccessKey"), kLibraryKey);
         EXPECT_EQ(put.header("content-type"), "application/octet-stream");
     }
     EXPECT_EQ(server.requests()[1].body, big);
@@ -175,7 +175,7 @@ TEST(HttpVideoUploads, EachLessonIsCreatedThenStreamedIntoItsOwnObject)
     EXPECT_EQ(messages, QStringList({"Video uploaded successfully", "Video uploaded successfully"}));
     EXPECT_TRUE(log.contains("Uploading Video of index : 0 : 100%"));
     EXPECT_TRUE(log.contains("Uploading Video of index : 2 : 100%"));
-    EXPECT_FALSE(log.joined().contains(kKey));
+    EXPECT_FALSE(log.joined().contains(kLibraryKey));
 }
 
 // Every 2xx is a success; a failed creation logs its status and leaves the
@@ -220,7 +220,7 @@ TEST(HttpVideoUploads, AnswersDecideEachLesson)
         if (c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << c.name << "\n" << log.joined().toStdString();
         }
-        EXPECT_FALSE(log.joined().contains(kKey)) << c.name;
+        EXPECT_FALSE(log.joined().contains(kLibraryKey)) << c.name;
     }
 }
 
