@@ -392,10 +392,11 @@ int runList(const QString& which, int posts, bool pictures)
         return 1;
     }
     // Rows kept clear of the list's end at both readings, so the viewport and
-    // the rows built below it are ordinary rows.
-    constexpr int kEndMargin = 12;
+    // the rows built below it are ordinary rows (the Algerian list places no
+    // promotion at a position past its post count).
+    constexpr int kEndMargin = 20;
     Run run;
-    run.firstRow = std::max(15, posts / 10);
+    run.firstRow = std::min(std::max(15, posts / 10), std::max(0, posts - kEndMargin));
     if (!scrollUntilRows(list, run.firstRow + kEndMargin)) {
         std::fprintf(stderr, "the warm-up did not load\n");
         return 1;
@@ -410,8 +411,8 @@ int runList(const QString& which, int posts, bool pictures)
         std::fprintf(stderr, "a page did not load\n");
         return 1;
     }
-    run.lastRow = run.firstRow
-                  + std::max(0, (list.view->count() - kEndMargin - run.firstRow) / list.period) * list.period;
+    const int rows = std::min(list.view->count(), int(list.posts().size()));
+    run.lastRow = run.firstRow + std::max(0, (rows - kEndMargin - run.firstRow) / list.period) * list.period;
     showRowAtTop(list, run.lastRow);
     run.lastShown = shownNow(list.view);
     toolkit::ImageLoader::instance().clearMemoryCache();
