@@ -2,11 +2,27 @@
 // distinct pictures each, served by a loopback HTTP server, shown in the list
 // offscreen. For the Moroccan list and the narrow Algerian list (with course
 // promotions, without ads), each in a process of its own, prints the resident
-// memory after the first page and after the last one (each after
-// malloc_trim(0)); rows far from the viewport are released with their
-// pictures, so the two should stay close (goal: within 20 %). Beside them, the
-// bytes the allocator has handed out and not got back (live heap), which
-// tells memory still held from memory only kept by the allocator.
+// memory and the live heap (bytes the allocator has handed out and not got
+// back, which tells memory still held from memory only kept by the allocator)
+// at two readings, each after malloc_trim(0):
+//  - the first after a warm-up: the list scrolled down past its head (a tenth
+//    of the posts, at least 15 rows), so the decoded-picture cache is full and
+//    the viewport shows ordinary rows;
+//  - the last after the list was scrolled to its end: scrolled back to a row
+//    a whole number of the list's row periods below the first one, so the
+//    viewport shows the same kinds of rows with as many pictures (the
+//    Algerian list repeats every 45 rows: a promotion each 15, posts with one
+//    to three pictures).
+// The growth between them is what the list keeps for the posts loaded in
+// between (its posts' data, the rows' bookkeeping, anything kept per post);
+// it is printed in percent and per post. The decoded-picture cache is bounded
+// (full at both readings, see below) and which of the shown pictures it shares
+// depends on the order the loads ended, a picture's worth (2 MB) either way:
+// it is emptied before each reading, so a reading holds what the shown rows
+// and the list keep. Below the table, each reading's rows (name:picture
+// widgets, avatars included), the widgets alive and the picture cache before
+// it was emptied, so a reader sees the two readings hold the same; a run whose
+// readings show other rows fails. Goal: within 10 %.
 //
 //   feed_scroll_bench [--posts 1000] [--list ma|dz] [--no-pictures] [--memory-cache-mb N]
 #include "temp_project.h"
@@ -94,6 +110,33 @@ void settlePictures(toolkit::LazyListView* view)
         });
     }, 10000);
     pump(200);
+}
+
+// What a reading sees on screen: the built rows, by name with the pictures in
+// each, the widgets alive and the decoded-picture cache.
+struct Shown {
+    QString rows;
+    int widgets = 0;
+    int cachedPictures = 0;
+    double cachedMB = 0;
+};
+
+Shown shownNow(const toolkit::LazyListView* view)
+{
+    Shown shown;
+    QStringList rows;
+    for (int i : view->builtRows()) {
+        const QWidget* row = view->rowWidget(i);
+        if (!row)
+            continue;
+        const qsizetype pictures = row->findChildren<toolkit::NetworkImage*>().size();
+        rows << row->objectName() + QLatin1Char(':') + QString::number(pictures);
+    }
+    shown.rows = rows.join(QLatin1Char(' '));
+    shown.widgets = int(QApplication::allWidgets().size());
+    shown.cachedPictures = toolkit::ImageLoader::instance().memoryCacheCount();
+    shown.cachedMB = double(toolkit::ImageLoader::instance().memoryCacheBytes()) / (1024.0 * 1024.0);
+    return shown;
 }
 
 QByteArray jpeg(int index)
@@ -195,11 +238,16 @@ void storeCourses(const PictureServer& server)
 
 // What a list run reports.
 struct Run {
-    int posts = 0;
+    int posts = 0;        // loaded at the end
+    int firstPosts = 0;   // loaded at the first reading
+    int firstRow = 0;
+    int lastRow = 0;
     int pages = 0;
     int builtRows = 0;
     Memory first;
     Memory last;
+    Shown firstShown;
+    Shown lastShown;
     double postsOwnData = 0;   // MB
 };
 
@@ -213,6 +261,7 @@ struct ListUnderTest {
     std::function<QList<cloud::ValueMap>()> posts;
     std::function<void()> onScroll;
     std::function<void()> refresh;
+    int period = 1;   // rows after which the list shows the same kinds of rows again
 };
 
 QCoro::Task<cloud::QuerySnapshot> nothingFound(cloud::Query)
@@ -240,6 +289,47 @@ bool scrollToEnd(const ListUnderTest& list)
             list.onScroll();
     }
     return true;
+}
+
+// Scrolls down a viewport at a time, loading pages as the list asks for them,
+// until the list has `rows` rows; false when it has no further page first.
+bool scrollUntilRows(const ListUnderTest& list, int rows)
+{
+    toolkit::LazyListView* view = list.view;
+    while (view->count() < rows) {
+        view->layoutNow();
+        if (view->scrollOffset() < view->maxScrollOffset() - 200) {
+            view->setScrollOffset(view->scrollOffset() + view->viewport()->height());
+            pump(5);
+            continue;
+        }
+        view->setScrollOffset(view->maxScrollOffset());
+        if (!pumpUntil([&list] { return !list.loading(); }, 20000))
+            return false;
+        if (view->count() >= rows)
+            break;
+        if (!list.hasCursor())
+            return false;
+        list.onScroll();
+        if (!pumpUntil([&list] { return !list.loading(); }, 20000))
+            return false;
+    }
+    return true;
+}
+
+// Puts row `row`'s top at the viewport's top (heights measured on building
+// move it, hence the repeats) and lets its pictures load.
+void showRowAtTop(const ListUnderTest& list, int row)
+{
+    toolkit::LazyListView* view = list.view;
+    for (int i = 0; i < 5; ++i) {
+        view->layoutNow();
+        view->setScrollOffset(view->rowTop(row));
+        pump(20);
+    }
+    pumpUntil([&list] { return !list.loading(); }, 20000);
+    view->layoutNow();
+    settlePictures(view);
 }
 
 int runList(const QString& which, int posts, bool pictures)
@@ -277,7 +367,8 @@ int runList(const QString& which, int posts, bool pictures)
                 [dz] {
                     InfiniteScrollListViewDZ::setPageReader(nothingFound);
                     dz->refresh();
-                }};
+                },
+                45};
     } else {
         auto* ma = new InfiniteScrollListViewMA(&window);
         QObject::connect(ma, &InfiniteScrollListView::pageFinished, ma, [&pages] { ++pages; });
@@ -291,7 +382,8 @@ int runList(const QString& which, int posts, bool pictures)
                 [ma] {
                     InfiniteScrollListView::setPageReader(nothingFound);
                     ma->refresh();
-                }};
+                },
+                3};
     }
     list.widget->setGeometry(window.rect());
     window.show();
@@ -299,15 +391,31 @@ int runList(const QString& which, int posts, bool pictures)
         std::fprintf(stderr, "the first page did not load\n");
         return 1;
     }
-    settlePictures(list.view);
+    // Rows kept clear of the list's end at both readings, so the viewport and
+    // the rows built below it are ordinary rows (the Algerian list places no
+    // promotion at a position past its post count).
+    constexpr int kEndMargin = 20;
     Run run;
+    run.firstRow = std::min(std::max(15, posts / 10), std::max(0, posts - kEndMargin));
+    if (!scrollUntilRows(list, run.firstRow + kEndMargin)) {
+        std::fprintf(stderr, "the warm-up did not load\n");
+        return 1;
+    }
+    showRowAtTop(list, run.firstRow);
+    run.firstPosts = int(list.posts().size());
+    run.firstShown = shownNow(list.view);
+    toolkit::ImageLoader::instance().clearMemoryCache();
     run.first = memoryNow();
     const int firstPages = pages;
     if (!scrollToEnd(list)) {
         std::fprintf(stderr, "a page did not load\n");
         return 1;
     }
-    settlePictures(list.view);
+    const int rows = std::min(list.view->count(), int(list.posts().size()));
+    run.lastRow = run.firstRow + std::max(0, (rows - kEndMargin - run.firstRow) / list.period) * list.period;
+    showRowAtTop(list, run.lastRow);
+    run.lastShown = shownNow(list.view);
+    toolkit::ImageLoader::instance().clearMemoryCache();
     run.last = memoryNow();
     run.posts = int(list.posts().size());
     run.pages = pages - firstPages;
@@ -323,9 +431,13 @@ int runList(const QString& which, int posts, bool pictures)
     const Memory withPostsOnly = memoryNow();
     held = {};
     run.postsOwnData = withPostsOnly.liveHeap - memoryNow().liveHeap;
-    // One line for the parent process.
-    std::printf("figures %d %d %d %.1f %.1f %.1f %.1f %.2f\n", run.posts, run.pages, run.builtRows, run.first.resident,
-                run.last.resident, run.first.liveHeap, run.last.liveHeap, run.postsOwnData);
+    // Lines for the parent process.
+    std::printf("figures %d %d %d %.1f %.1f %.1f %.1f %.2f %d %d %d\n", run.posts, run.pages, run.builtRows,
+                run.first.resident, run.last.resident, run.first.liveHeap, run.last.liveHeap, run.postsOwnData,
+                run.firstPosts, run.firstRow, run.lastRow);
+    for (const auto& [name, shown] : {std::pair{"first", run.firstShown}, std::pair{"last", run.lastShown}})
+        std::printf("shown %s %d %d %.1f %s\n", name, shown.widgets, shown.cachedPictures, shown.cachedMB,
+                    qPrintable(shown.rows));
     return run.posts == posts ? 0 : 1;
 }
 
@@ -355,8 +467,9 @@ int main(int argc, char** argv)
         return runList(which, posts, pictures);
 
     // Each list in a fresh process, so neither inherits what the other left.
-    std::printf("%-10s %6s %6s %5s | %-31s | %-31s | %s\n", "list", "posts", "pages", "rows",
-                "resident MB first -> last", "live heap MB first -> last", "posts' own data MB");
+    std::printf("%-10s %-13s %-11s %5s | %-28s | %-28s | %-7s | %s\n", "list", "posts", "row at top", "pages",
+                "resident MB first -> last", "live heap MB first -> last", "KB/post", "posts' own data MB");
+    QStringList notes;
     bool ok = true;
     for (const QString& list : {QStringLiteral("ma"), QStringLiteral("dz")}) {
         QProcess child;
@@ -367,11 +480,16 @@ int main(int argc, char** argv)
         child.waitForFinished(-1);
         const QByteArray out = child.readAllStandardOutput();
         QList<QByteArray> f;
-        for (const QByteArray& line : out.split('\n'))
+        QList<QByteArray> shown;
+        for (const QByteArray& line : out.split('\n')) {
             if (line.startsWith("figures "))
                 f = line.split(' ');
+            if (line.startsWith("shown "))
+                shown << line;
+        }
         const char* name = list == QLatin1String("ma") ? "Moroccan" : "Algerian";
-        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || f.size() != 9) {
+        if (child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0 || f.size() != 12
+            || shown.size() != 2) {
             std::printf("%-10s failed (exit %d)\n%s", name, child.exitCode(), out.constData());
             ok = false;
             continue;
@@ -380,9 +498,32 @@ int main(int argc, char** argv)
         const double last = f[5].toDouble();
         const double heapFirst = f[6].toDouble();
         const double heapLast = f[7].toDouble();
-        std::printf("%-10s %6d %6d %5d | %6.1f -> %6.1f (%+6.1f %%)      | %6.1f -> %6.1f (%+6.1f %%)      | %.2f\n",
-                    name, f[1].toInt(), f[2].toInt(), f[3].toInt(), first, last, (last - first) * 100.0 / first,
-                    heapFirst, heapLast, (heapLast - heapFirst) * 100.0 / heapFirst, f[8].toDouble());
+        const int postsFirst = f[9].toInt();
+        const int postsLast = f[1].toInt();
+        const double perPost = postsLast > postsFirst ? (heapLast - heapFirst) * 1024.0 / (postsLast - postsFirst) : 0;
+        std::printf("%-10s %5d -> %-5d %4d -> %-4d %5d | %6.1f -> %6.1f (%+6.1f %%) | "
+                    "%6.1f -> %6.1f (%+6.1f %%) | %7.2f | %.2f\n",
+                    name, postsFirst, postsLast, f[10].toInt(), f[11].toInt(), f[2].toInt(), first, last,
+                    (last - first) * 100.0 / first, heapFirst, heapLast, (heapLast - heapFirst) * 100.0 / heapFirst,
+                    perPost, f[8].toDouble());
+        // shown <first|last> <widgets> <cached pictures> <cached MB> <rows...>
+        QStringList rows;
+        for (const QByteArray& line : shown) {
+            const QString text = QString::fromUtf8(line);
+            const QStringList parts = text.split(QLatin1Char(' '));
+            rows << parts.mid(5).join(QLatin1Char(' '));
+            notes << QStringLiteral("%1 %2: %3 widgets alive, picture cache %4 pictures %5 MB "
+                                    "(emptied for the reading), rows %6")
+                         .arg(QLatin1String(name), parts.value(1), parts.value(2), parts.value(3), parts.value(4),
+                              rows.last());
+        }
+        notes << QStringLiteral("%1: %2").arg(QLatin1String(name),
+                                             rows[0] == rows[1] ? QStringLiteral("the two readings show the same rows")
+                                                                : QStringLiteral("the two readings show other rows"));
+        if (rows[0] != rows[1])
+            ok = false;   // the growth would tell which rows are shown, not what the list keeps
     }
+    for (const QString& note : notes)
+        std::printf("%s\n", qPrintable(note));
     return ok ? 0 : 1;
 }

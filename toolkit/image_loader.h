@@ -71,6 +71,9 @@ public:
     ImageDiskCache& diskCache() { return *m_disk; }
     void setMemoryCacheBytes(qint64 bytes) { m_memory.setMaxCost(bytes); }
     void clearMemoryCache() { m_memory.clear(); }
+    // What the memory cache holds now: its pictures and their bytes.
+    int memoryCacheCount() const { return int(m_memory.count()); }
+    qint64 memoryCacheBytes() const { return m_memory.totalCost(); }
 
     // The decoded picture at `address`, from memory when it is there. Throws
     // ImageLoadError when the address is not allowed, the transfer or the file
