@@ -126,10 +126,11 @@ TEST_F(StudentPages, TheDashboardShowsOnlyTheSectionsItHas)
     // A lesson opens its page; without a web engine it keeps "LOADING ...".
     QTest::mouseClick(page->lessonCards().first(), Qt::LeftButton);
     settle();
-    closeWebViewError();
     auto* lesson = qobject_cast<LessonScreen*>(nav->topPage());
     ASSERT_NE(lesson, nullptr);
-    EXPECT_FALSE(lesson->isLoading());
+    // The web engine's absence is known once its start has been tried.
+    EXPECT_TRUE(WaitFor([lesson] { return !lesson->isLoading(); }));
+    closeWebViewError();
     EXPECT_FALSE(lesson->isReady());
     EXPECT_TRUE(lesson->loadingText()->isVisible());
 }
