@@ -14,7 +14,6 @@
 #include "cloud/rest/rest_client.h"
 
 #include <functional>
-#include <map>
 #include <memory>
 
 namespace cloud::rest {
@@ -32,7 +31,11 @@ struct ListenStreamOptions {
     int giveUpAfter = 3;
 };
 
-class ListenStream : public std::enable_shared_from_this<ListenStream> {
+// What the store sees of the stream. The stream itself (gRPC, protobuf and
+// the generated interface) lives in the module velnor_listen_stream, loaded
+// by create() the first time a store listens over it, so that a program that
+// never does maps none of those libraries.
+class ListenStream {
 public:
     // A consistent state of one target: the document found (or none), or a
     // query's documents in the query's order.
@@ -43,77 +46,34 @@ public:
     // The stream gave up (why, for the log); no callback of a target follows.
     using GiveUp = std::function<void(const QString&)>;
 
-    static std::shared_ptr<ListenStream> create(ListenStreamOptions options, GiveUp onGiveUp);
-    ~ListenStream();
+    // A new stream, loading the module first when it is not loaded yet (on
+    // the calling thread); nullptr with *error set when it cannot be loaded.
+    static std::shared_ptr<ListenStream> create(ListenStreamOptions options, GiveUp onGiveUp, QString* error);
+
+    // The file of the module, and whether this process has loaded it.
+    static QString modulePath();
+    static bool moduleLoaded();
+    // The folder the module is loaded from: the cloud library's folder unless
+    // set (tests point it at an empty folder to see the module fail to load).
+    static void setModuleFolder(const QString& folder);
+
+    virtual ~ListenStream() = default;
 
     // Each returns a handle for remove().
-    int addDocument(const QString& path, DocumentState onState, TargetFailure onFailure);
-    int addQuery(const NormalizedQuery& query, const QString& parent, const QByteArray& structuredQuery,
-                 QueryState onState, TargetFailure onFailure);
-    void remove(int handle);
+    virtual int addDocument(const QString& path, DocumentState onState, TargetFailure onFailure) = 0;
+    virtual int addQuery(const NormalizedQuery& query, const QString& parent, const QByteArray& structuredQuery,
+                         QueryState onState, TargetFailure onFailure) = 0;
+    virtual void remove(int handle) = 0;
 
     // Connections opened so far, for tests and the bench.
-    int connections() const { return m_connections; }
+    virtual int connections() const = 0;
     // Documents the service sent so far (each one a billed read).
-    qint64 documentsReceived() const { return m_documentsReceived; }
-
-    struct Connection;
-    struct Event;
-
-private:
-    struct Target {
-        int handle = 0;
-        int wireId = 0;
-        bool isQuery = false;
-        QString path;               // a document target's document
-        NormalizedQuery query;      // a query target's query
-        QString parent;
-        QByteArray structuredQuery; // its JSON form
-        DocumentState onDocument;
-        QueryState onQuery;
-        TargetFailure onFailure;
-        std::map<QString, RestDocument> docs;
-        QByteArray resumeToken;
-        bool current = false;
-        bool changed = true;
-        int sentOn = 0; // the connection it was added on
-    };
-
-    ListenStream(ListenStreamOptions options, GiveUp onGiveUp);
-    void send(const Target& t);
-    void sendRemove(int wireId);
-    void ensureRunning();
-    QCoro::Task<> run();
-    // Adds a target to the open stream once the account's token is the one
-    // the stream was opened with; else opens a new stream with the new token.
-    QCoro::Task<> confirmAndAdd(int handle);
-    void reconnect();
-    void closeConnection();
-    void handle(Event& e);
-    void ended(int code, const QString& message);
-    void deliverConsistent();
-    void resetTarget(Target& t);
-
-    ListenStreamOptions m_options;
-    GiveUp m_onGiveUp;
-    std::unique_ptr<QObject> m_receiver; // where the threads post their events
-    std::shared_ptr<Connection> m_connection;
-    std::map<int, Target> m_targets;  // by handle
-    std::map<int, int> m_byWire;      // wire id -> handle
-    int m_nextHandle = 1;
-    int m_nextWireId = 1;
-    bool m_running = false;           // connecting, connected or pausing before the next try
-    bool m_refreshToken = false;
-    QByteArray m_authorization;       // of the current connection
-    bool m_sawConsistent = false;     // on the current connection
-    bool m_gaveUp = false;
-    int m_failures = 0;
-    int m_connections = 0;
-    int m_generation = 0;             // of the current connection
-    qint64 m_documentsReceived = 0;
+    virtual qint64 documentsReceived() const = 0;
 };
 
-// The store's failure for a gRPC status code and message.
-Error grpcFailure(int code, const QString& message);
+// The module's entry point: a new stream in *out.
+using OpenListenStream = void (*)(std::shared_ptr<ListenStream>* out, ListenStreamOptions* options,
+                                  ListenStream::GiveUp* onGiveUp);
+inline constexpr const char* kOpenListenStream = "velnorOpenListenStream";
 
 } // namespace cloud::rest

@@ -445,8 +445,22 @@ ListenerRegistration RestFirestore::addListener(std::shared_ptr<Listener> l, boo
     if (!live)
         return ListenerRegistration(remover);
     if (m_useStream) {
-        attachToStream(l);
-        return ListenerRegistration(remover);
+        QString why;
+        if (attachToStream(l, &why))
+            return ListenerRegistration(remover);
+        if (m_options.listen == ListenTransport::Stream) {
+            // Set to listen only over the stream: the listener fails, once.
+            const Error e = storeError(QStringLiteral("unavailable"),
+                                       QStringLiteral("Listening over the stream is set, but the stream's module "
+                                                      "cannot be loaded: %1")
+                                           .arg(why));
+            const std::weak_ptr<Listener> weakListener = l;
+            QTimer::singleShot(0, m_context.get(), [this, weakListener, e] {
+                if (auto failed = weakListener.lock(); failed && m_listeners.count(failed->id))
+                    deliverError(failed, e);
+            });
+            return ListenerRegistration(remover);
+        }
     }
     if (isQuery && !m_queryTimer.isActive())
         m_queryTimer.start();
@@ -692,7 +706,7 @@ QCoro::Task<> RestFirestore::pollQueries()
 
 // ---- listening over the stream ---------------------------------------------
 
-void RestFirestore::attachToStream(const std::shared_ptr<Listener>& l)
+bool RestFirestore::attachToStream(const std::shared_ptr<Listener>& l, QString* error)
 {
     l->streamKey = l->isQuery ? QByteArray("q\n" + l->queryKey) : QByteArray("d\n" + l->docPath.toUtf8());
     const QByteArray key = l->streamKey;
@@ -703,7 +717,7 @@ void RestFirestore::attachToStream(const std::shared_ptr<Listener>& l)
                 if (m_streamLast.contains(key))
                     streamState(key, m_streamLast.value(key));
             });
-        return;
+        return true;
     }
     if (!m_stream) {
         ListenStreamOptions o;
@@ -716,10 +730,21 @@ void RestFirestore::attachToStream(const std::shared_ptr<Listener>& l)
         o.timing = m_client->timing();
         o.giveUpAfter = m_options.listen == ListenTransport::Auto ? 3 : 0;
         const std::weak_ptr<Firestore> weak = weak_from_this();
-        m_stream = ListenStream::create(o, [weak](const QString& why) {
-            if (auto self = weak.lock())
-                static_cast<RestFirestore*>(self.get())->streamGaveUp(why);
-        });
+        m_stream = ListenStream::create(
+            o,
+            [weak](const QString& why) {
+                if (auto self = weak.lock())
+                    static_cast<RestFirestore*>(self.get())->streamGaveUp(why);
+            },
+            error);
+        if (!m_stream) {
+            l->streamKey.clear();
+            if (m_options.listen == ListenTransport::Auto) {
+                velnor::logLine(QStringLiteral("The Listen stream cannot be loaded (%1); polling instead").arg(*error));
+                m_useStream = false;
+            }
+            return false;
+        }
     }
     const std::weak_ptr<Firestore> weak = weak_from_this();
     auto refused = [weak, key](const Error& e) {
@@ -746,6 +771,7 @@ void RestFirestore::attachToStream(const std::shared_ptr<Listener>& l)
             refused);
     }
     m_streamTargets.insert(key, handle);
+    return true;
 }
 
 void RestFirestore::detachFromStream(const Listener& l)

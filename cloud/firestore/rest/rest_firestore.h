@@ -102,7 +102,9 @@ private:
     void pollFailed(QTimer& timer, milliseconds normal);
     void pollSucceeded(QTimer& timer, milliseconds normal);
     // Listening over the stream.
-    void attachToStream(const std::shared_ptr<Listener>& l);
+    // False when the stream's module cannot be loaded (why in *error): with
+    // listen=auto every listener polls from then on.
+    bool attachToStream(const std::shared_ptr<Listener>& l, QString* error);
     void detachFromStream(const Listener& l);
     // A target's consistent state: a document target's document (none when missing), a query's documents.
     void streamState(const QByteArray& key, const QList<RestDocument>& docs);

@@ -111,6 +111,12 @@ TEST_F(OnDemand, TheLoginPageLoadsNoneAndEachPageLoadsItsOwn)
         EXPECT_FALSE(mapped(h.module)) << h.what;
         EXPECT_FALSE(mapped(h.qtLibrary)) << h.what;
     }
+    // A local project listens without the cloud back end's Listen stream:
+    // none of gRPC, protobuf or their support libraries is loaded.
+    for (const char* stream : {"libvelnor_listen_stream.so", "libvelnor_firestore_proto.so", "libgrpc++.so",
+                               "libgrpc.so", "libgpr.so", "libprotobuf.so", "libabsl_"}) {
+        EXPECT_FALSE(mapped(QString::fromLatin1(stream))) << stream;
+    }
     // Nothing has made a GL context: no GL driver is loaded.
     EXPECT_FALSE(mapped(QStringLiteral("libGLX_mesa.so.0"))) << "a GL context was made at start-up";
 

@@ -6,6 +6,8 @@
 #include <google/firestore/v1/firestore.grpc.pb.h>
 #include <grpcpp/grpcpp.h>
 
+#include <QTemporaryDir>
+
 #include <condition_variable>
 #include <mutex>
 
@@ -329,4 +331,59 @@ TEST_F(ListenStreamTest, AListenerAddedUnderAnotherTokenGetsAStreamOpenedWithIt)
     EXPECT_EQ(added, (std::vector<std::string>{root + "a", root + "b", root + "c"}));
     QTest::qWait(100);
     EXPECT_EQ(states, 3) << "states already shown are not shown again";
+}
+
+TEST_F(ListenStreamTest, AStreamModuleThatCannotBeLoadedLeavesAutoToPollingAndFailsAStreamOnlyListener)
+{
+    // The module stays loaded for the life of the process: this case needs a
+    // process in which no earlier case loaded it (ctest runs each alone).
+    if (cloud::rest::ListenStream::moduleLoaded())
+        GTEST_SKIP() << "the stream's module was loaded by an earlier case in this process";
+    QTemporaryDir empty;
+    ASSERT_TRUE(empty.isValid());
+    cloud::rest::ListenStream::setModuleFolder(empty.path());
+    struct Reset {
+        ~Reset() { cloud::rest::ListenStream::setModuleFolder(QString()); }
+    } reset;
+    route(QByteArray(kRoot) + ":batchGet",
+          {{200, "[{\"found\":" + restDocument("users/a", "{\"n\":{\"integerValue\":\"1\"}}", "2026-01-01T00:00:01Z")
+                     + "}]"}});
+
+    struct Case {
+        cloud::rest::ListenTransport listen;
+        QList<Value> seen;       // what the listener shows
+        bool failed;             // whether it reports an error
+        int loggedFallbacks;     // "polling instead" lines in the log
+    };
+    const Case cases[] = {
+        {cloud::rest::ListenTransport::Auto, {1}, false, 1},
+        {cloud::rest::ListenTransport::Stream, {}, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.listen));
+        log.clear();
+        auto store = streamStore(c.listen, server.base());
+        QList<Value> seen;
+        QStringList errors;
+        QObject context;
+        auto first = store->doc("users/a").snapshots(
+            &context, [&](const cloud::DocumentSnapshot& s) { seen << s.get("n"); },
+            [&](const cloud::Error& e) { errors << e.text(); });
+        // A second listener on the same store neither retries the load nor logs again.
+        auto second = store->doc("users/a").snapshots(
+            &context, [&](const cloud::DocumentSnapshot&) {}, [&](const cloud::Error& e) { errors << e.text(); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !seen.isEmpty() || !errors.isEmpty(); }, 10000));
+        QTest::qWait(100);
+        EXPECT_EQ(seen, c.seen);
+        EXPECT_EQ(store->streamConnections(), 0);
+        if (c.failed) {
+            ASSERT_EQ(errors.size(), 2);
+            EXPECT_TRUE(errors[0].contains("cannot be loaded")) << errors[0].toStdString();
+        } else {
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_FALSE(store->streaming());
+        }
+        EXPECT_EQ(log.lines().filter("polling instead").size(), c.loggedFallbacks) << log.joined().toStdString();
+    }
+    EXPECT_FALSE(cloud::rest::ListenStream::moduleLoaded());
 }
