@@ -4,12 +4,14 @@
 #include "cloud/auth/auth.h"
 #include "common/log.h"
 #include "resources/tutorial_service.h"
+#include "screens/tutorials/plain_label.h"
 #include "common/spawn.h"
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
 #include "screens/tutorials/web_view_start.h"
 #include "screens/wallet/wallet_screen.h"
 #include "screens/wallet/wallet_widgets.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
@@ -31,15 +33,7 @@
 
 namespace {
 
-QLabel* plain(const QString& text, const QString& style = {})
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
-    return label;
-}
+using course_pages::plain;
 
 QString textOf(const cloud::ValueMap& map, const QString& key)
 {
@@ -161,9 +155,7 @@ void CourseDetailsPage::rebuild()
     column->addSpacing(20);
     column->addWidget(m_support, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(side);
 
