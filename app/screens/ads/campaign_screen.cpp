@@ -5,6 +5,7 @@
 #include "common/log.h"
 #include "screens/ads/campaign_icons.h"
 #include "services/campaign_service.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/network_image.h"
 #include "utils/url_launcher.h"
 
@@ -101,9 +102,7 @@ CampaignScreen::CampaignScreen(QString consoleAddress, QString phoneLink, QStrin
     pal.setColor(QPalette::Window, kBackground);
     setPalette(pal);
 
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    auto* area = toolkit::makePlainScrollArea();
     area->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("campaignContent"));

@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "services/user_service.h"
 #include "common/spawn.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/progress_indicator.h"
 #include "utils/global_variables.h"
 
@@ -91,9 +92,7 @@ LeaderboardPage::LeaderboardPage(const DuelVariant& variant, QWidget* parent)
 void LeaderboardPage::showRanked(const cloud::QuerySnapshot& snap)
 {
     static const QStringList medals = {QStringLiteral("🥇"), QStringLiteral("🥈"), QStringLiteral("🥉")};
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "cloud/app.h"
 #include "screens/challenges/challenge_result_screen.h"
 #include "screens/challengesfr/challenge_result_screenfr.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
@@ -114,9 +115,7 @@ void QuestionPage::buildQuestion()
         m_stack->removeWidget(m_page);
         m_page->deleteLater();
     }
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignTop);

@@ -6,6 +6,7 @@
 #include "services/duel_store.h"
 #include "screens/challenges/waiting_screen.h"
 #include "screens/challengesfr/waiting_screenfr.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
@@ -91,9 +92,7 @@ void SubjectChoicePage::buildList()
     m_list = new QWidget;
     m_list->setObjectName(QStringLiteral("subjectChoiceList"));
     auto* outer = new QVBoxLayout(m_list);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);
     column->setAlignment(Qt::AlignTop);

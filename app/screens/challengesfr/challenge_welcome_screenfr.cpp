@@ -5,6 +5,7 @@
 #include "screens/challenges/welcome_parts.h"
 #include "screens/challengesfr/leaderboard_screenfr.h"
 #include "screens/challengesfr/material_selection_screenfr.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 
@@ -18,9 +19,7 @@ ChallengeWelcomeScreenfr::ChallengeWelcomeScreenfr(QWidget* parent)
 {
     setObjectName(QStringLiteral("ChallengeWelcomeScreenfr"));
     auto* page = new duel::GradientPage;
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     auto* content = new QWidget;
     auto* column = new QVBoxLayout(content);

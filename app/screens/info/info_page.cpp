@@ -1,5 +1,6 @@
 #include "screens/info/info_page.h"
 
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/theme.h"
 
 #include <QLabel>
@@ -12,9 +13,7 @@ InfoPage::InfoPage(const QString& title, QWidget* parent)
     : toolkit::Scaffold(parent)
 {
     setTitle(title);
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    auto* area = toolkit::makePlainScrollArea();
     area->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("infoColumn"));

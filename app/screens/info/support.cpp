@@ -1,6 +1,7 @@
 #include "screens/info/support.h"
 
 #include "screens/info/info_values.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/fonts.h"
 #include "toolkit/theme.h"
 #include "utils/utils.h"
@@ -108,9 +109,7 @@ Support::Support(QWidget* parent)
     appBar()->setAttribute(Qt::WA_TranslucentBackground);
 
     const InfoValues values = infoValues();
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    auto* area = toolkit::makePlainScrollArea();
     area->viewport()->setAutoFillBackground(false);
     auto* content = new QWidget;
     content->setAutoFillBackground(false);

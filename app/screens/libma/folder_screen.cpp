@@ -6,6 +6,7 @@
 #include "screens/pdf/pdf_viewer_screen.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "services/library_service.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -91,9 +92,7 @@ FolderScreen::FolderScreen(QString parentFolderId, QWidget* parent)
 
     m_stack = new QStackedWidget;
     m_stack->addWidget(toolkit::makeCentredProgressIndicator());
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     m_listHolder = new QWidget;
     m_list = new QVBoxLayout(m_listHolder);
     m_list->setContentsMargins(12, 12, 12, 12);

@@ -13,6 +13,7 @@
 #include "screens/settings/settings_screen.h"
 #include "services/profile_service.h"
 #include "services/user_service.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
@@ -181,9 +182,7 @@ void ProfileScreen::rebuild()
     const bool own = isOwnProfile();
     QPointer<ProfileScreen> self(this);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* page = new QWidget;
     auto* column = new QVBoxLayout(page);
     column->setAlignment(Qt::AlignTop);

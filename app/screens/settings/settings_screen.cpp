@@ -12,6 +12,7 @@
 #include "screens/settings/edit_username_screen.h"
 #include "screens/settings/settings_icons.h"
 #include "screens/settings/settings_widgets.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "toolkit/theme.h"
@@ -64,9 +65,7 @@ SettingsScreen::SettingsScreen(QString country, QString language)
         column->addWidget(row);
     column->addStretch(1);
 
-    auto* area = new QScrollArea;
-    area->setFrameShape(QFrame::NoFrame);
-    area->setWidgetResizable(true);
+    auto* area = toolkit::makePlainScrollArea();
     area->viewport()->setAutoFillBackground(false);
     list->setAutoFillBackground(false);
     area->setWidget(list);

@@ -3,6 +3,7 @@
 #include "screens/studymang/combo_style.h"
 #include "screens/studymang/date_range_picker.h"
 #include "screens/studymang/study_pie.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/theme.h"
@@ -54,11 +55,7 @@ StatisticsPage::StatisticsPage(TaskList tasks, QWidget* parent)
     column->addWidget(m_materialStudyTypeChart);
     column->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    setBody(scroll);
+    setBody(toolkit::makePlainScrollArea(content));
 
     filterTasks();
 }

@@ -1,5 +1,6 @@
 #include "screens/studymang/study_session_screen.h"
 
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/preferences.h"
 #include "toolkit/theme.h"
@@ -80,11 +81,7 @@ StudySessionScreen::StudySessionScreen(std::shared_ptr<Task> task, std::shared_p
     column->addWidget(m_reset);
     column->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    setBody(scroll);
+    setBody(toolkit::makePlainScrollArea(content));
 
     loadPreviousSessionDuration();
     // Without background execution on the desktop the stopwatch counts while its page exists.

@@ -1,6 +1,7 @@
 #include "screens/tools/grade_calculation_screen.h"
 
 #include "screens/tools/grade_rules.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/theme.h"
 
 #include <QCheckBox>
@@ -34,9 +35,7 @@ GradeCalculationScreen::GradeCalculationScreen(QString stream, QWidget* parent)
         column->addWidget(buildSubjectCard(subject));
     }
     column->addStretch();
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setWidget(list);
     outer->addWidget(scroll, 1);
 

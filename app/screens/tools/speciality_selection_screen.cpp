@@ -2,6 +2,7 @@
 
 #include "screens/tools/coefficient_tables.h"
 #include "screens/tools/grade_calculation_screen.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
 
@@ -52,11 +53,7 @@ SpecialitySelectionScreen::SpecialitySelectionScreen(QWidget* parent)
     }
     column->addStretch();
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setWidget(content);
-    setBody(scroll);
+    setBody(toolkit::makePlainScrollArea(content));
 }
 
 void SpecialitySelectionScreen::openCalculator(const QString& stream)

@@ -4,12 +4,14 @@
 #include "cloud/auth/auth.h"
 #include "common/log.h"
 #include "resources/tutorial_service.h"
+#include "screens/tutorials/plain_label.h"
 #include "common/spawn.h"
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
 #include "screens/tutorials/web_view_start.h"
 #include "screens/wallet/wallet_screen.h"
 #include "screens/wallet/wallet_widgets.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
@@ -31,15 +33,7 @@
 
 namespace {
 
-QLabel* detailsLabel(const QString& text, const QString& style = {})
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
-    return label;
-}
+using course_pages::plain;
 
 QString courseTextOf(const cloud::ValueMap& map, const QString& key)
 {
@@ -120,7 +114,7 @@ void CourseDetailsPage::rebuild()
 
     m_videoArea = new QStackedWidget;
     m_videoArea->setObjectName(QStringLiteral("videoArea"));
-    auto* loading = detailsLabel(QStringLiteral("LOADING ..."), QStringLiteral("color: white; font-size: 20pt;"));
+    auto* loading = plain(QStringLiteral("LOADING ..."), QStringLiteral("color: white; font-size: 20pt;"));
     loading->setObjectName(QStringLiteral("videoLoading"));
     loading->setAlignment(Qt::AlignCenter);
     loading->setLayoutDirection(Qt::LeftToRight);   // an English text: its dots stay after it
@@ -161,9 +155,7 @@ void CourseDetailsPage::rebuild()
     column->addSpacing(20);
     column->addWidget(m_support, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(side);
 
@@ -187,7 +179,7 @@ QWidget* CourseDetailsPage::buildFacts()
     card->setObjectName(QStringLiteral("facts"));
     card->setStyleSheet(QStringLiteral("#facts { background: palette(base); border-radius: 12px; }"));
     auto* column = new QVBoxLayout(card);
-    auto* name = detailsLabel(m_tutorial.name, QStringLiteral("font-weight: bold; font-size: 20pt;"));
+    auto* name = plain(m_tutorial.name, QStringLiteral("font-weight: bold; font-size: 20pt;"));
     name->setObjectName(QStringLiteral("fact"));
     column->addWidget(name);
     auto* line = new QFrame;
@@ -206,12 +198,12 @@ QWidget* CourseDetailsPage::buildFacts()
     for (const auto& r : rows) {
         auto* row = new QHBoxLayout;
         row->addWidget(courseIcon(r.icon, 20));
-        auto* text = detailsLabel(r.text);
+        auto* text = plain(r.text);
         text->setObjectName(QStringLiteral("fact"));
         row->addWidget(text, 1);
         column->addLayout(row);
     }
-    auto* about = detailsLabel(m_tutorial.description);
+    auto* about = plain(m_tutorial.description);
     about->setObjectName(QStringLiteral("fact"));
     about->setAlignment(Qt::AlignJustify);
     column->addWidget(about);
@@ -225,9 +217,9 @@ QWidget* CourseDetailsPage::buildComments()
     box->setObjectName(QStringLiteral("comments"));
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->addWidget(detailsLabel(QStringLiteral("التعليقات"), QStringLiteral("font-weight: bold; font-size: 16pt;")));
+    column->addWidget(plain(QStringLiteral("التعليقات"), QStringLiteral("font-weight: bold; font-size: 16pt;")));
     if (m_comments.isEmpty()) {
-        auto* none = detailsLabel(QStringLiteral("لا توجد تعليقات بعد."));
+        auto* none = plain(QStringLiteral("لا توجد تعليقات بعد."));
         none->setObjectName(QStringLiteral("noComments"));
         column->addWidget(none);
     }
@@ -244,7 +236,7 @@ QWidget* CourseDetailsPage::buildComments()
             courseTextOf(comment, QStringLiteral("comment")),
         };
         for (int i = 0; i < texts.size(); ++i) {
-            auto* label = detailsLabel(texts[i], i == 0 ? QStringLiteral("font-weight: bold;") : QString());
+            auto* label = plain(texts[i], i == 0 ? QStringLiteral("font-weight: bold;") : QString());
             label->setObjectName(QStringLiteral("commentLine"));
             label->setAlignment(Qt::AlignRight | Qt::AlignAbsolute);
             lines->addWidget(label);

@@ -6,6 +6,7 @@
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "screens/tutorials/teacher_pages.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 
@@ -127,9 +128,7 @@ void CourseStatisticsPage::showCourses(const QList<QStringList>& cards)
         return;
     }
     m_view = View::Courses;
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* holder = new QWidget;
     auto* list = new QVBoxLayout(holder);
     list->setContentsMargins(12, 12, 12, 12);

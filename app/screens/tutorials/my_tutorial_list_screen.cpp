@@ -5,6 +5,7 @@
 #include "resources/tutorial_service.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "screens/tutorials/teacher_pages.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/text_label.h"
@@ -114,9 +115,7 @@ MyTutorialListScreen::MyTutorialListScreen(QString uid, QWidget* parent)
     m_empty = listLabel(QStringLiteral("لا توجد دروس حاليًا."));
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* holder = new QWidget;
     m_list = new QVBoxLayout(holder);
     m_list->setContentsMargins(12, 12, 12, 12);

@@ -7,6 +7,7 @@
 #include "screens/tutorials/tutorial_cards.h"
 #include "screens/tutorials/tutorial_catalogue.h"
 #include "screens/tutorials/tutorial_dashboard_students_screen.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
@@ -181,9 +182,7 @@ void MyTutorialScreen::showCourses()
         Q_EMIT coursesChanged();
         return;
     }
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* holder = new QWidget;
     auto* holderLayout = new QVBoxLayout(holder);

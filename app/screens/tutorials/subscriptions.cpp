@@ -5,6 +5,7 @@
 #include "resources/tutorial_service.h"
 #include "common/spawn.h"
 #include "screens/tutorials/glyph_icon.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/theme.h"
 #include "screens/tutorials/teacher_pages.h"
 #include "toolkit/navigator.h"
@@ -56,9 +57,7 @@ Subscriptions::Subscriptions(QWidget* parent) : toolkit::Scaffold(parent)
     m_empty->setAlignment(Qt::AlignCenter);
     m_stack->addWidget(m_empty);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     auto* holder = new QWidget;
     m_courseLayout = new QVBoxLayout(holder);
     m_courseLayout->setContentsMargins(12, 12, 12, 12);

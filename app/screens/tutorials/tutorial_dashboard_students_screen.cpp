@@ -5,10 +5,12 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/tutorial_service.h"
+#include "screens/tutorials/plain_label.h"
 #include "screens/tutorials/files_screen.h"
 #include "screens/tutorials/lesson_screen.h"
 #include "screens/tutorials/rating_block.h"
 #include "screens/tutorials/text_services.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/clock.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
@@ -30,15 +32,7 @@
 
 namespace {
 
-QLabel* studentLabel(const QString& text, const QString& style = {})
-{
-    auto* label = new QLabel(text);
-    label->setTextFormat(Qt::PlainText);
-    label->setWordWrap(true);
-    if (!style.isEmpty())
-        label->setStyleSheet(style);
-    return label;
-}
+using course_pages::plain;
 
 // A lesson or file card: its icon, then its name, from the card's starting
 // edge (the right one on this right-to-left page), whatever the script of the
@@ -153,10 +147,10 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
             card->setObjectName(QStringLiteral("liveCard"));
             auto* row = new QHBoxLayout(card);
             auto* texts = new QVBoxLayout;
-            auto* name = studentLabel(session.title, QStringLiteral("font-weight: bold;"));
+            auto* name = plain(session.title, QStringLiteral("font-weight: bold;"));
             name->setObjectName(QStringLiteral("liveTitle"));
             texts->addWidget(name);
-            auto* when = studentLabel(QStringLiteral("تبدأ في: ") + formatStart(*start));
+            auto* when = plain(QStringLiteral("تبدأ في: ") + formatStart(*start));
             when->setObjectName(QStringLiteral("liveStart"));
             texts->addWidget(when);
             row->addLayout(texts, 1);
@@ -205,9 +199,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
     column->addWidget(box);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidget(m_content);
     setBody(scroll);
@@ -215,7 +207,7 @@ TutorialDashboardStudentsScreen::TutorialDashboardStudentsScreen(Tutorial tutori
 
 QWidget* TutorialDashboardStudentsScreen::title(const QString& text)
 {
-    auto* label = studentLabel(text, QStringLiteral("font-weight: bold; font-size: 18px;"));
+    auto* label = plain(text, QStringLiteral("font-weight: bold; font-size: 18px;"));
     label->setObjectName(QStringLiteral("sectionTitle"));
     return label;
 }

@@ -11,6 +11,7 @@
 #include "screens/tutorials/my_tutorial_list_screen.h"
 #include "screens/tutorials/subscriptions.h"
 #include "screens/tutorials/teacher_pages.h"
+#include "toolkit/plain_scroll_area.h"
 #include "toolkit/navigator.h"
 #include "toolkit/snack_bar.h"
 
@@ -139,9 +140,7 @@ TutorialTeacherScreen::TutorialTeacherScreen(QString uid, QWidget* parent)
     column->addWidget(information, 0, Qt::AlignHCenter);
     column->addStretch(1);
 
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
+    auto* scroll = toolkit::makePlainScrollArea();
     scroll->setWidget(content);
     setBody(scroll);
 
