@@ -3,7 +3,7 @@
 // revealed five at a time, and a composer that sends a comment, a reply to a
 // comment or a reply to a reply, with pictures and PDF files attached.
 #include "cloud/firestore/firestore.h"
-#include "screens/comments/comment_service.h"
+#include "services/comment_service.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>

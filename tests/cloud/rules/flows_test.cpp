@@ -14,7 +14,7 @@
 #include "resources/tutorial_service.h"
 #include "models/duel_records.h"
 #include "services/duel_store.h"
-#include "screens/comments/comment_service.h"
+#include "services/comment_service.h"
 #include "screens/feed/dz_feed_data.h"
 #include "screens/rooms/study_room_service.h"
 #include "screens/wallet/top_up_request.h"

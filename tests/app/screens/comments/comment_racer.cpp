@@ -5,7 +5,7 @@
 // Prints "done <sent> <failures>" and exits 0; 1 on any other failure.
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
-#include "screens/comments/comment_service.h"
+#include "services/comment_service.h"
 #include "utils/global_variables.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "screens/comments/comment_service.h"
+#include "services/comment_service.h"
 
 #include "app_fixture.h"
 
