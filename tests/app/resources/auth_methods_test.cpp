@@ -1,5 +1,6 @@
 #include "resources/auth_methods.h"
 
+#include "outcome_said.h"
 #include "temp_project.h"
 
 #include "cloud/core/wait.h"
@@ -10,13 +11,6 @@ using cloud::Value;
 using testing_support::TempProject;
 
 namespace {
-
-// "success", or the failure as "[code] message".
-QString said(QCoro::Task<Outcome> task)
-{
-    const Outcome outcome = cloud::blockingWait(std::move(task));
-    return outcome ? QStringLiteral("success") : outcome.failure().text();
-}
 
 // The local accounts, counting sign-in attempts.
 class CountingAuth : public cloud::Auth {

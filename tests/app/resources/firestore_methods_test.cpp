@@ -3,22 +3,12 @@
 #include "../../support/forwarding_store.h"
 #include "cloud/core/error.h"
 #include "http_test_server.h"
+#include "outcome_said.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "services_fixture.h"
 
 #include <QFileInfo>
 #include <QUrl>
-
-namespace {
-
-// "success", or the failure as "[code] message".
-QString said(QCoro::Task<Outcome> task)
-{
-    const Outcome outcome = cloud::blockingWait(std::move(task));
-    return outcome ? QStringLiteral("success") : outcome.failure().text();
-}
-
-} // namespace
 
 class FireStoreMethodsTest : public ServicesTest {
 protected:
