@@ -34,7 +34,7 @@ struct SessionSignalCounts {
 
 enum class SessionSignal { Profile, Follows, Promoted, Ads };
 
-int countOf(const SessionSignalCounts& c, SessionSignal which)
+int sessionSignalCount(const SessionSignalCounts& c, SessionSignal which)
 {
     switch (which) {
     case SessionSignal::Profile: return c.profile;
@@ -45,8 +45,8 @@ int countOf(const SessionSignalCounts& c, SessionSignal which)
     return -1;
 }
 
-const cloud::ValueMap kCourse{{"tutorialID", "c1"}, {"impressions", 3}};
-const cloud::ValueMap kOtherCourse{{"tutorialID", "c1"}, {"impressions", 4}};
+const cloud::ValueMap kSessionCourse{{"tutorialID", "c1"}, {"impressions", 3}};
+const cloud::ValueMap kSessionCourseSeenMore{{"tutorialID", "c1"}, {"impressions", 4}};
 
 } // namespace
 
@@ -84,13 +84,13 @@ TEST(Session, EachSetterSignalsOnceOnARealChangeOnly)
         {"following, order counts", [](Session& s) { s.setFollowing({"g1", "g2"}); },
          [](Session& s) { s.setFollowing({"g2", "g1"}); }, true, SessionSignal::Follows,
          [](const Session& s) { return s.following() == QStringList({"g2", "g1"}); }},
-        {"priority courses", [](Session& s) { s.setPriorityCourses({kCourse}); },
-         [](Session& s) { s.setPriorityCourses({kCourse}); }, false, SessionSignal::Promoted,
+        {"priority courses", [](Session& s) { s.setPriorityCourses({kSessionCourse}); },
+         [](Session& s) { s.setPriorityCourses({kSessionCourse}); }, false, SessionSignal::Promoted,
          [](const Session& s) { return s.priorityCourses().size() == 1; }},
-        {"excellence courses, a changed document", [](Session& s) { s.setExcellenceCourses({kCourse}); },
-         [](Session& s) { s.setExcellenceCourses({kOtherCourse}); }, true, SessionSignal::Promoted,
-         [](const Session& s) { return s.excellenceCourses() == QList<cloud::ValueMap>{kOtherCourse}; }},
-        {"campaigns", [](Session& s) { s.setCachedAds({kCourse}); }, [](Session& s) { s.setCachedAds({kCourse}); },
+        {"excellence courses, a changed document", [](Session& s) { s.setExcellenceCourses({kSessionCourse}); },
+         [](Session& s) { s.setExcellenceCourses({kSessionCourseSeenMore}); }, true, SessionSignal::Promoted,
+         [](const Session& s) { return s.excellenceCourses() == QList<cloud::ValueMap>{kSessionCourseSeenMore}; }},
+        {"campaigns", [](Session& s) { s.setCachedAds({kSessionCourse}); }, [](Session& s) { s.setCachedAds({kSessionCourse}); },
          false, SessionSignal::Ads, [](const Session& s) { return s.cachedAds().size() == 1; }},
         {"square", [](Session& s) { s.setSquareAdAvailable(true); }, [](Session& s) { s.setSquareAdAvailable(true); },
          false, SessionSignal::Ads, [](const Session& s) { return s.squareAdAvailable(); }},
@@ -107,10 +107,10 @@ TEST(Session, EachSetterSignalsOnceOnARealChangeOnly)
         Session s;
         SessionSignalCounts counts(s);
         c.set(s);
-        EXPECT_EQ(countOf(counts, c.signal), 1);
+        EXPECT_EQ(sessionSignalCount(counts, c.signal), 1);
         EXPECT_EQ(counts.total(), 1) << "no other signal";
         c.again(s);
-        EXPECT_EQ(countOf(counts, c.signal), c.againChanges ? 2 : 1);
+        EXPECT_EQ(sessionSignalCount(counts, c.signal), c.againChanges ? 2 : 1);
         EXPECT_EQ(counts.total(), c.againChanges ? 2 : 1);
         EXPECT_TRUE(c.holds(s));
     }
@@ -119,12 +119,12 @@ TEST(Session, EachSetterSignalsOnceOnARealChangeOnly)
 TEST(Session, CountingAnImpressionInPlaceSignalsNothing)
 {
     Session s;
-    s.setPriorityCourses({kCourse});
-    s.setExcellenceCourses({kCourse});
+    s.setPriorityCourses({kSessionCourse});
+    s.setExcellenceCourses({kSessionCourse});
     SessionSignalCounts counts(s);
     (*s.priorityCoursesToCount())[0].insert("impressions", 4);
     (*s.excellenceCoursesToCount())[0].insert("impressions", 9);
-    EXPECT_EQ(s.priorityCourses().first(), kOtherCourse);
+    EXPECT_EQ(s.priorityCourses().first(), kSessionCourseSeenMore);
     EXPECT_EQ(s.excellenceCourses().first().value("impressions").toInt(), 9);
     EXPECT_EQ(counts.total(), 0);
 }
@@ -145,9 +145,9 @@ TEST(Session, ClearingEmptiesEveryValueAndSaysSo)
     s.setYear(12);
     s.setFollowers({"f1"});
     s.setFollowing({"g1"});
-    s.setPriorityCourses({kCourse});
-    s.setExcellenceCourses({kCourse});
-    s.setCachedAds({kCourse});
+    s.setPriorityCourses({kSessionCourse});
+    s.setExcellenceCourses({kSessionCourse});
+    s.setCachedAds({kSessionCourse});
     s.setSquareAdAvailable(true);
     s.setSidebarAdAvailable(true);
     s.setWebBannerAdAvailable(true);
