@@ -229,6 +229,13 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;
     readModeration();
     initTutorialList();
+    // Promoted courses that reach the session later (or leave it at a
+    // sign-out) reach the list too.
+    connect(&session(), &Session::promotedCoursesChanged, this, [this] {
+        takePromotedCourses();
+        if (!m_wide)
+            relayout(true);
+    });
     if (auto manager = sharedAdManager())
         velnor::spawn(manager->preloadAdsVideos(), QStringLiteral("Error preloading ads"));
     // The video ad takes what Session::cachedAds holds now; a refresh keeps it.
@@ -411,6 +418,11 @@ void InfiniteScrollListViewDZ::fetchAnnouncement()
 void InfiniteScrollListViewDZ::initTutorialList()
 {
     m_firstPromoIsPriority = QRandomGenerator::global()->bounded(2) == 0;
+    takePromotedCourses();
+}
+
+void InfiniteScrollListViewDZ::takePromotedCourses()
+{
     const QList<cloud::ValueMap>& first = m_firstPromoIsPriority ? session().priorityCourses() : session().excellenceCourses();
     const QList<cloud::ValueMap>& second = m_firstPromoIsPriority ? session().excellenceCourses() : session().priorityCourses();
     // A course without an id can be neither opened nor counted: it is left out.
@@ -607,6 +619,11 @@ QWidget* InfiniteScrollListViewDZ::buildPrompt()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
     auto* avatar = new toolkit::NetworkImage(session().photoUrl());
+    // A new profile photo shows at once.
+    connect(&session(), &Session::profileChanged, avatar, [avatar] {
+        if (avatar->address() != session().photoUrl())
+            avatar->setAddress(session().photoUrl());
+    });
     avatar->setCircle(true);
     avatar->setFit(toolkit::NetworkImage::Fit::Cover);
     avatar->setFixedSize(44, 44);

@@ -16,6 +16,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
+#include "toolkit/network_image.h"
 #include "toolkit/snack_bar.h"
 #include "utils/session.h"
 
@@ -522,3 +523,60 @@ TEST_F(DzListTest, PromotionCountedJustOverHalfVisibleOnly)
     EXPECT_EQ(impressions(), 1);
 }
 
+// The list built, the session's photo and promoted courses change: the prompt
+// and the promotions follow without a new list; a list that is gone is left
+// alone.
+TEST_F(DzListTest, PromptPhotoAndPromotionsFollowTheSession)
+{
+    const QString before = QStringLiteral("https://cdn.example.net/before.jpg");
+    const QString after = QStringLiteral("https://cdn.example.net/after.jpg");
+    session().setPhotoUrl(before);
+    QList<cloud::ValueMap> courses;
+    for (const char* id : {"c1", "c2"}) {
+        cloud::ValueMap course;
+        course.insert(QStringLiteral("tutorialID"), QString::fromUtf8(id));
+        course.insert(QStringLiteral("teacher"), QStringLiteral("T"));
+        course.insert(QStringLiteral("impressions"), qint64(0));
+        cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/") + id).set(course));
+        courses.append(course);
+    }
+    storePosts(40);
+    window->resize(500, 700);
+    settle();
+    InfiniteScrollListViewDZ* list = openList();
+    const auto promotions = [list] {
+        int n = 0;
+        for (const dz_feed::LayoutItem& item : list->layout().items)
+            n += item.kind == dz_feed::ItemKind::Promotion ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(promotions(), 0);
+    QWidget* prompt = list->findChild<QWidget*>(QStringLiteral("postingPrompt"));
+    ASSERT_NE(prompt, nullptr);
+    QPointer<toolkit::NetworkImage> avatar = prompt->findChild<toolkit::NetworkImage*>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->address(), before);
+
+    session().setPhotoUrl(after);
+    ASSERT_FALSE(avatar.isNull()) << "the same prompt, not a new one";
+    EXPECT_EQ(avatar->address(), after);
+
+    session().setExcellenceCourses(courses);
+    settle();
+    ASSERT_GT(list->layout().items.size(), 30);
+    EXPECT_EQ(list->layout().items[14].kind, dz_feed::ItemKind::Promotion);
+    EXPECT_EQ(promotions(), 2);
+    session().setExcellenceCourses({});
+    settle();
+    EXPECT_EQ(promotions(), 0) << "the courses left the session";
+
+    QPointer<InfiniteScrollListViewDZ> held(list);
+    nav->pop();
+    settle();
+    delete held.data();
+    ASSERT_TRUE(avatar.isNull());
+    session().setPhotoUrl(before);
+    session().setExcellenceCourses(courses);
+    settle();
+    session().setPhotoUrl({});
+}
