@@ -5,7 +5,7 @@
 #include "ink_span.h"
 #include "screenshot_fixture.h"
 
-#include "../../wallet/refusing_store.h"
+#include "../wallet/refusing_store.h"
 
 #include "screens/tutorials/lesson_screen.h"
 #include "screens/tutorials/my_tutorial_screen.h"

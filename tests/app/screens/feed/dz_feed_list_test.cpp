@@ -2,7 +2,7 @@
 #include "page_reads_support.h"
 #include "posts_support.h"
 #include "wait_for.h"
-#include "../../tutorials/teachers/failing_store.h"
+#include "../tutorials/failing_store.h"
 
 #include "cloud/app.h"
 #include "cloud/core/error.h"

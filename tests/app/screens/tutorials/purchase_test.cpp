@@ -2,7 +2,7 @@
 // the ledger entries, and six clients buying at once for one account.
 #include "courses_support.h"
 
-#include "../../wallet/refusing_store.h"
+#include "../wallet/refusing_store.h"
 
 #include "cloud/core/text_format.h"
 #include "cloud/core/value_json.h"

@@ -12,7 +12,7 @@
 #include "widgets/price_display.h"
 #include "widgets/star_display.h"
 
-#include "../../wallet/refusing_store.h"
+#include "../wallet/refusing_store.h"
 #include "screenshot_fixture.h"
 
 #include <QLabel>
