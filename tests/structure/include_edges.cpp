@@ -135,7 +135,7 @@ const QList<AllowedEdge>& allowedForNow()
         // The Algerian feed hands the store to its readers (dz_feed_data), which
         // move into a feed service together.
         {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
-        // Pages under rework at the moment (rooms, wallet, the course editor and
+        // Pages under rework at the moment (rooms, the course editor and
         // detail, the catalogue, the comment and post pages): their store calls
         // move into services once that work has landed.
         {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
@@ -154,8 +154,6 @@ const QList<AllowedEdge>& allowedForNow()
         {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},
         {"app/screens/tutorials/tutorial_detail_screen.cpp", "app/screens -> store"},
         {"app/screens/tutorials/tutorial_price.cpp", "app/screens -> store"},
-        {"app/screens/wallet/recharge.cpp", "app/screens -> store"},
-        {"app/screens/wallet/wallet_screen.cpp", "app/screens -> store"},
     };
     return allowed;
 }

@@ -4,7 +4,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/wallet/wallet_widgets.h"
-#include "services/top_up_request.h"
+#include "services/wallet_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -348,7 +348,7 @@ QCoro::Task<> PaymentInformationPage::uploadPaymentInfo()
     request.method = m_method->currentText();
     request.notes = m_notes->text();
     request.receipt = m_receipt;
-    QCoro::Task<topup::Filed> filing = topup::fileRequest(cloud::firestore(), cloud::storage(), user->uid, request);
+    QCoro::Task<topup::Filed> filing = WalletService().fileTopUp(user->uid, request);
     const topup::Filed filed = co_await std::move(filing);
     if (self)
         m_receiptUrl = filed.receiptUrl;
