@@ -153,7 +153,6 @@ const QList<AllowedEdge>& allowedForNow()
         {"app/screens/tutorials/add_tutorial_screen.cpp", "app/screens -> store"},
         {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},
         {"app/screens/tutorials/tutorial_detail_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_price.cpp", "app/screens -> store"},
     };
     return allowed;
 }
