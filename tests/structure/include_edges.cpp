@@ -135,9 +135,8 @@ const QList<AllowedEdge>& allowedForNow()
         // The Algerian feed hands the store to its readers (dz_feed_data), which
         // move into a feed service together.
         {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
-        // Pages under rework at the moment (rooms, the course editor and
-        // detail, the catalogue, the comment and post pages): their store calls
-        // move into services once that work has landed.
+        // Pages under rework at the moment (rooms, the comment and post pages):
+        // their store calls move into services once that work has landed.
         {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
         {"app/screens/comments/comment_screen.cpp", "app/screens -> store"},
         {"app/screens/feed/post_screen.cpp", "app/screens -> store"},
@@ -150,9 +149,6 @@ const QList<AllowedEdge>& allowedForNow()
         {"app/screens/rooms/study_room_card.cpp", "app/screens -> store"},
         {"app/screens/rooms/study_room_service.cpp", "app/screens -> store"},
         {"app/screens/rooms/study_rooms_list.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/add_tutorial_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_detail_screen.cpp", "app/screens -> store"},
     };
     return allowed;
 }
