@@ -18,4 +18,11 @@ QCoro::Task<> storePost(const Post& post)
     return cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
 }
 
+cloud::Query postsWithId(const QString& postId)
+{
+    return cloud::firestore()
+        ->collection(QStringLiteral("posts"))
+        .where(QStringLiteral("postId"), QStringLiteral("=="), postId);
+}
+
 } // namespace feed_service

@@ -12,5 +12,7 @@ namespace feed_service {
 cloud::Query latestPosts(const QString& countryCode, qint64 pageSize);
 // Writes posts/<post.postId> (an empty id names a fresh one) with the post's fields.
 QCoro::Task<> storePost(const Post& post);
+// The posts whose `postId` field is postId (the one post, or none).
+cloud::Query postsWithId(const QString& postId);
 
 } // namespace feed_service

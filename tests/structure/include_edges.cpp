@@ -135,11 +135,8 @@ const QList<AllowedEdge>& allowedForNow()
         // The Algerian feed hands the store to its readers (dz_feed_data), which
         // move into a feed service together.
         {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
-        // Pages under rework at the moment (rooms, the comment and post pages):
-        // their store calls move into services once that work has landed.
-        {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
-        {"app/screens/comments/comment_screen.cpp", "app/screens -> store"},
-        {"app/screens/feed/post_screen.cpp", "app/screens -> store"},
+        // Pages under rework at the moment (rooms): their store calls move
+        // into services once that work has landed.
         {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},
         {"app/screens/rooms/create_room_screen.cpp", "app/screens -> store"},
         {"app/screens/rooms/join_requests_screen.cpp", "app/screens -> store"},
