@@ -13,8 +13,8 @@
 // the user's fields have been read, a tap on the prompt waits for the read (or
 // starts it again after a failure, whose text it shows).
 #include "cloud/firestore/firestore.h"
-#include "screens/feed/dz_feed_data.h"
 #include "screens/feed/dz_feed_layout.h"
+#include "services/dz_feed_data.h"
 
 #include <QPointer>
 #include <QWidget>
