@@ -132,9 +132,6 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
 const QList<AllowedEdge>& allowedForNow()
 {
     static const QList<AllowedEdge> allowed = {
-        // The Algerian feed hands the store to its readers (dz_feed_data), which
-        // move into a feed service together.
-        {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
         // Pages under rework at the moment (rooms): their store calls move
         // into services once that work has landed.
         {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},

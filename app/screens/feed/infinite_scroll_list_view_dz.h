@@ -108,7 +108,6 @@ private:
     QString m_speciality;
     QString m_photoUrl;
     QString m_currentUserUID;
-    std::shared_ptr<cloud::Firestore> m_store;
 
     bool m_loading = false;
     QList<cloud::ValueMap> m_posts;
