@@ -18,6 +18,7 @@
 #include "toolkit/progress_indicator.h"
 #include "utils/global_variables.h"
 #include "utils/utils.h"
+#include "widgets/form_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -301,12 +302,7 @@ QWidget* AddTutorialScreen::buildFilesSection()
 
 QWidget* AddTutorialScreen::buildSubmit()
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 8, 0, 8);
     m_submit = new QPushButton(QStringLiteral("إنشاء الدورة"));
-    m_submit->setObjectName(QStringLiteral("submit"));
-    m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(48);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #4CAF50; color: white; font-weight: bold;"
                                            " font-size: 16px; border-radius: 10px; padding: 10px 24px; }"
@@ -315,11 +311,7 @@ QWidget* AddTutorialScreen::buildSubmit()
         if (!m_busy)
             velnor::spawn(_submitTutorial(), QStringLiteral("Error creating course"));
     });
-    m_spinner = new toolkit::CircularProgressIndicator(nullptr, 32);
-    m_spinner->hide();
-    row->addWidget(m_submit, 1);
-    row->addWidget(m_spinner, 0, Qt::AlignCenter);
-    return box;
+    return submitRow(m_submit, m_spinner);
 }
 
 void AddTutorialScreen::rebuildLessons()
