@@ -1,10 +1,10 @@
 # velnor_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [LABELS <labels...>]
 #                 [ARGS <arguments...>] [ON_DEMAND] [SANITIZER_OPTIONS <options>])
 # ARGS go to every run of the test program (Qt takes its own, e.g. -platform <name>).
-# SANITIZER_OPTIONS: AddressSanitizer options (a:b=c) added to this program's
-# ASAN_OPTIONS in a sanitizer build, after the shared ones so that they win;
-# for a finding inside a system library that no suppression can name (say why
-# at the call).
+# SANITIZER_OPTIONS: AddressSanitizer options (name=value, several joined by
+# ":") added to this program's ASAN_OPTIONS in a sanitizer build, after the
+# shared ones so that they win; for a finding inside a system library that no
+# suppression can name (say why at the call).
 # Builds a GoogleTest executable and registers its cases with ctest. Tests run on
 # the offscreen platform with a private settings file and temporary folders, so
 # they never touch the user's own data.
