@@ -6,7 +6,7 @@
 #include "screens/rooms/room_widgets.h"
 #include "screens/rooms/study_room_service.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -125,7 +125,7 @@ QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
     QPointer<JoinRequestsScreen> self(this);
     QPointer<QWidget> page(this);
     setButtonsVisible(uid, false);
-    const StudyRoomService service(cloud::firestore(), userid(), m_countryCode);
+    const StudyRoomService service(cloud::firestore(), session().uid(), m_countryCode);
     const qint64 roomId = m_room.roomId;
     try {
         RequestOutcome outcome;

@@ -7,7 +7,7 @@
 #include "screens/rooms/room_widgets.h"
 #include "screens/rooms/study_room_service.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,7 +17,7 @@
 #include <QVBoxLayout>
 
 MembersScreen::MembersScreen(StudyRoom room, QString countryCode, QWidget* parent)
-    : toolkit::Scaffold(parent), m_room(std::move(room)), m_countryCode(std::move(countryCode)), m_uid(userid())
+    : toolkit::Scaffold(parent), m_room(std::move(room)), m_countryCode(std::move(countryCode)), m_uid(session().uid())
 {
     setObjectName(QStringLiteral("MembersScreen"));
     setTitle(QStringLiteral("Members"));
