@@ -52,6 +52,14 @@ def wait_for_line(program, marker, deadline):
     return False, seen
 
 
+def print_tail(path, lines=60):
+    with open(path, errors="replace") as f:
+        tail = f.read().splitlines()[-lines:]
+    if tail:
+        print("the program's errors, last %d lines:" % len(tail))
+        print("\n".join(tail))
+
+
 def main():
     if not os.environ.get("DISPLAY"):
         print("no X display: skipped")
@@ -79,16 +87,22 @@ def run(path, scratch):
                 "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_CACHE_HOME": os.path.join(home, "cache"),
                 "XDG_DATA_HOME": os.path.join(home, "data"),
                 "WINAPI_REGISTRY_FILE": os.path.join(home, "registry.ini")})
-    program = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # The program's errors (a sanitizer's report among them) go to a file,
+    # shown when the program fails.
+    errors = os.path.join(scratch, "stderr")
+    with open(errors, "wb") as err:
+        program = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=err)
     try:
         found, output = wait_for_line(program, LOGIN_MARKER, time.time() + 90)
         if not found:
             print("the program never reached its login page; exit code", program.poll())
             print(output.decode(errors="replace"))
+            print_tail(errors)
             return 1
         time.sleep(SETTLE_SECONDS)
         if program.poll() is not None:
             print("the program ended at its login page with", program.returncode)
+            print_tail(errors)
             return 1
         files = mapped_files(program.pid)
         failures = []
