@@ -148,7 +148,6 @@ const QList<AllowedEdge>& allowedForNow()
         {"app/screens/rooms/room_pager.cpp", "app/screens -> store"},
         {"app/screens/rooms/search_screen.cpp", "app/screens -> store"},
         {"app/screens/rooms/study_room_card.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_room_service.cpp", "app/screens -> store"},
         {"app/screens/rooms/study_rooms_list.cpp", "app/screens -> store"},
         {"app/screens/tutorials/add_tutorial_screen.cpp", "app/screens -> store"},
         {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},

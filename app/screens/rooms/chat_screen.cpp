@@ -9,7 +9,7 @@
 #include "screens/rooms/members_screen.h"
 #include "screens/rooms/message_list_view.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "utils/global_variables.h"

@@ -4,7 +4,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "utils/global_variables.h"

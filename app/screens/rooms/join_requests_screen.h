@@ -2,7 +2,7 @@
 // The owner's list of pending join requests of a room (as the room was
 // loaded), each with "Accept" and "Reject". A handled request leaves the list.
 #include "cloud/core/value.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -3,7 +3,7 @@
 // button. The list follows the room's document: a member accepted meanwhile
 // gets a row; a removed member's row stays.
 #include "cloud/firestore/listener.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>

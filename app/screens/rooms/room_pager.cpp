@@ -3,7 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 
 #include <QPointer>
 #include <QSet>

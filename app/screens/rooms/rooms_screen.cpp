@@ -1,7 +1,7 @@
 #include "screens/rooms/rooms_screen.h"
 
 #include "screens/rooms/search_screen.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "screens/rooms/study_rooms_list.h"
 #include "toolkit/navigator.h"
 

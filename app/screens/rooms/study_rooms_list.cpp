@@ -5,7 +5,7 @@
 #include "common/spawn.h"
 #include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/search_screen.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "screens/rooms/study_room_card.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/navigator.h"

@@ -10,8 +10,8 @@
 // a cloud::Error (or another exception) that reaches the caller, except where
 // a function says otherwise.
 #include "cloud/firestore/firestore.h"
-#include "screens/rooms/room_message.h"
-#include "screens/rooms/study_room.h"
+#include "models/room_message.h"
+#include "models/study_room.h"
 
 #include <QCoro/QCoroTask>
 

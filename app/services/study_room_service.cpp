@@ -1,4 +1,4 @@
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 
 #include "cloud/app.h"
 #include "cloud/core/text_format.h"
