@@ -61,3 +61,6 @@ public:
 private:
     QString m_roomNumber;
 };
+
+// Puts the search button into the page's app bar; it opens a SearchScreen.
+void addRoomSearchAction(toolkit::Scaffold* page, const QString& uid, const QString& countryCode);
