@@ -12,10 +12,10 @@
 //      logged as an unhandled error)
 //   5  push messaging (absent here: "error initiliase notifications " + error)
 //   6  fetchUserDATA()   7  fetchTutorialsSeparately()
-//   8  adManager()->initialize() without waiting ("Error" 28 times, ": " + error
+//   8  session().adManager()->initialize() without waiting ("Error" 28 times, ": " + error
 //      when there is no manager, i.e. nobody is signed in)
-//   9  adManager()->loadNextAd() ("ERROR" 25 times + error)
-//  10  adManager()->preloadAdsVideos(), then "Preloaded ads count: " + the length
+//   9  session().adManager()->loadNextAd() ("ERROR" 25 times + error)
+//  10  session().adManager()->preloadAdsVideos(), then "Preloaded ads count: " + the length
 //      of cachedAds ("Main preload error: " + error)
 //  11  ThemeProvider and UserProvider above the root view, MyApp as the first route
 #include <QCoro/QCoroTask>

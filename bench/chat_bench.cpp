@@ -15,7 +15,7 @@
 #include "models/room_message.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/navigator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -120,7 +120,7 @@ int main(int argc, char** argv)
     cloud::Settings settings;
     settings.projectDir = dir.path();
     cloud::blockingWait(cloud::initializeApp(settings));
-    setUserid(kMe);
+    session().setUid(kMe);
     const QString picturePath = dir.filePath(QStringLiteral("pic.jpg"));
     QImage picture(640, 480, QImage::Format_RGB32);
     picture.fill(Qt::darkCyan);

@@ -34,7 +34,7 @@
 #include "toolkit/image_loader.h"
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/network_image.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -232,7 +232,7 @@ void storeCourses(const PictureServer& server)
         course.insert(QStringLiteral("photoUrls"), cloud::Value(QStringList{server.url(QStringLiteral("/c/%1.jpg").arg(i))}));
         course.insert(QStringLiteral("impressions"), cloud::Value(qint64(0)));
         cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("tutorials")).doc(id).set(course));
-        (i == 0 ? globalTutorialsP : globalTutorialsS).append(course);
+        (i == 0 ? session().priorityCoursesToCount() : session().excellenceCoursesToCount())->append(course);
     }
 }
 
@@ -345,7 +345,10 @@ int runList(const QString& which, int posts, bool pictures)
     storePosts(server, algerian ? QStringLiteral("DZ") : QStringLiteral("MA"), posts, pictures);
     if (algerian) {
         storeCourses(server);
-        squareAdAvailable = videoAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
+        session().setSquareAdAvailable(false);
+        session().setVideoAdAvailable(false);
+        session().setWebBannerAdAvailable(false);
+        session().setSidebarAdAvailable(false);
     }
 
     QWidget window;

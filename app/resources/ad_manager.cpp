@@ -5,7 +5,7 @@
 #include "common/http.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QCoro/QCoroSignal>
 #include <QCoro/QCoroTimer>
@@ -376,18 +376,18 @@ QCoro::Task<QList<cloud::ValueMap>> AdManager::preloadAd()
 
     if (!m_retired) {
         for (const cloud::ValueMap& campaign : selection) {
-            if (squareAdAvailable && sidebarAdAvailable && webBannerAdAvailable)
+            if (session().squareAdAvailable() && session().sidebarAdAvailable() && session().webBannerAdAvailable())
                 break;
             for (const cloud::Value& entry : placementList(campaign).value_or(cloud::ValueList{})) {
                 if (!entry.isMap() || !entry.asMap().contains(kPlacementName))
                     continue;
                 const QString name = entryName(entry);
                 if (name == QLatin1String("square"))
-                    squareAdAvailable = true;
+                    session().setSquareAdAvailable(true);
                 else if (name == QLatin1String("sidebar"))
-                    sidebarAdAvailable = true;
+                    session().setSidebarAdAvailable(true);
                 else if (name == QLatin1String("webbanner"))
-                    webBannerAdAvailable = true;
+                    session().setWebBannerAdAvailable(true);
             }
         }
     }
@@ -404,7 +404,7 @@ QCoro::Task<QList<cloud::ValueMap>> AdManager::selectQueue()
 {
     const auto self = shared_from_this();
     const cloud::QuerySnapshot answer = co_await fundedCampaigns(m_store).get();
-    const QString province = currentWilaya;
+    const QString province = session().wilaya();
 
     QList<cloud::ValueMap> kept;
     std::vector<QCoro::Task<ViewRead>> reads;
@@ -451,7 +451,7 @@ QCoro::Task<> AdManager::preloadAdsVideos()
 QCoro::Task<> AdManager::runVideoPreload()
 {
     const cloud::QuerySnapshot answer = co_await fundedCampaigns(m_store).get();
-    const QString province = currentWilaya;
+    const QString province = session().wilaya();
 
     QList<cloud::ValueMap> kept;
     std::vector<QCoro::Task<ViewRead>> reads;
@@ -489,8 +489,8 @@ QCoro::Task<> AdManager::runVideoPreload()
     sortByViews(fresh);
     if (m_retired)
         co_return;
-    cachedAds = std::move(fresh);
-    videoAdAvailable = !cachedAds.isEmpty();
+    session().setCachedAds(std::move(fresh));
+    session().setVideoAdAvailable(!session().cachedAds().isEmpty());
 }
 
 // ---- charging ----

@@ -1,7 +1,7 @@
 #pragma once
 // The advertising manager: selects the campaigns the viewer may be shown
 // (province, per-viewer cap, fewest views first), keeps them in a queue for
-// the picture containers, fills the shared list cachedAds for the video slots,
+// the picture containers, fills the shared list Session::cachedAds for the video slots,
 // raises the availability flags, and charges every impression and click to its
 // campaign's budget.
 //
@@ -16,7 +16,7 @@
 //
 // Every asynchronous operation keeps the manager alive until it ends. Once
 // retired (the signed-in account changed), the manager changes nothing shared
-// any more: its late selections leave the flags and cachedAds alone and it
+// any more: its late selections leave the flags and Session::cachedAds alone and it
 // starts no new charge.
 #include "cloud/core/value.h"
 
@@ -57,7 +57,7 @@ public:
     // Runs the queue selection and returns it; sets the picture flags and checks
     // the pictures. Does not change the queue.
     QCoro::Task<QList<cloud::ValueMap>> preloadAd();
-    // Refills cachedAds and sets videoAdAvailable; logs its failure. Calls made
+    // Refills Session::cachedAds and sets Session::videoAdAvailable; logs its failure. Calls made
     // while one runs wait for that one instead of starting another.
     QCoro::Task<> preloadAdsVideos();
 

@@ -3,7 +3,7 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 namespace {
 
@@ -98,7 +98,7 @@ QCoro::Task<Outcome> signUp(std::shared_ptr<cloud::Firestore> firestore, std::sh
 QCoro::Task<> doSignOut(std::shared_ptr<cloud::Auth> auth)
 {
     co_await auth->signOut();
-    clearSessionValues();
+    session().clear();
 }
 
 } // namespace

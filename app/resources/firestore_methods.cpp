@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/bunny_cdn_storage_service.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QRegularExpression>
 
@@ -59,26 +59,52 @@ QCoro::Task<> writeFollow(std::shared_ptr<cloud::Firestore> firestore, QString u
     co_await batch.commit();
 }
 
+// The session's following list with followId added at the end when missing.
+void addToSessionFollowing(const QString& followId)
+{
+    QStringList following = session().following();
+    if (!following.contains(followId))
+        following.append(followId);
+    session().setFollowing(following);
+}
+
+// The session's following list without followId.
+void removeFromSessionFollowing(const QString& followId)
+{
+    QStringList following = session().following();
+    following.removeAll(followId);
+    session().setFollowing(following);
+}
+
+// Puts followId back at the place it had in the session's following list,
+// unless it is there again already.
+void restoreSessionFollowing(const QString& followId, qsizetype at)
+{
+    QStringList following = session().following();
+    if (following.contains(followId))
+        return;
+    following.insert(std::min(at, following.size()), followId);
+    session().setFollowing(following);
+}
+
 QCoro::Task<> follow(std::shared_ptr<cloud::Firestore> firestore, QString uid, QString followId)
 {
-    const qsizetype at = following1.indexOf(followId);
+    const qsizetype at = session().following().indexOf(followId);
     const bool unfollow = at >= 0;
     if (unfollow)
-        following1.removeAll(followId);
+        removeFromSessionFollowing(followId);
     else
-        following1.append(followId);
+        addToSessionFollowing(followId);
     try {
         auto writing = writeFollow(firestore, uid, followId, !unfollow);
         co_await std::move(writing);
     } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
         // The session's list follows what the signed-in user's document holds.
-        if (unfollow) {
-            if (!following1.contains(followId))
-                following1.insert(std::min(at, following1.size()), followId);
-        } else {
-            following1.removeAll(followId);
-        }
+        if (unfollow)
+            restoreSessionFollowing(followId, at);
+        else
+            removeFromSessionFollowing(followId);
     }
 }
 
@@ -86,9 +112,9 @@ QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QStrin
 {
     if (uid.isEmpty() || followId.isEmpty() || uid == followId)
         co_return false;
-    const bool added = !following1.contains(followId);
+    const bool added = !session().following().contains(followId);
     if (added)
-        following1.append(followId);
+        addToSessionFollowing(followId);
     try {
         auto writing = writeFollow(firestore, uid, followId, true);
         co_await std::move(writing);
@@ -96,7 +122,7 @@ QCoro::Task<bool> followOnce(std::shared_ptr<cloud::Firestore> firestore, QStrin
     } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
         if (added)
-            following1.removeAll(followId);
+            removeFromSessionFollowing(followId);
         co_return false;
     }
 }
@@ -105,16 +131,16 @@ QCoro::Task<bool> unfollowOnce(std::shared_ptr<cloud::Firestore> firestore, QStr
 {
     if (uid.isEmpty() || followId.isEmpty() || uid == followId)
         co_return false;
-    const qsizetype at = following1.indexOf(followId);
-    following1.removeAll(followId);
+    const qsizetype at = session().following().indexOf(followId);
+    removeFromSessionFollowing(followId);
     try {
         auto writing = writeFollow(firestore, uid, followId, false);
         co_await std::move(writing);
         co_return true;
     } catch (const std::exception&) {
         velnor::logLine(velnor::currentExceptionText());
-        if (at >= 0 && !following1.contains(followId))
-            following1.insert(std::min(at, following1.size()), followId);
+        if (at >= 0)
+            restoreSessionFollowing(followId, at);
         co_return false;
     }
 }

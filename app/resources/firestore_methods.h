@@ -2,7 +2,7 @@
 // The writes that many post views share: likes, saves, follows, deleting a post
 // with its files, and the posts a user saved. Callers create one for each use,
 // in a statement of its own (not inside a co_await expression); it keeps no
-// state, except that following a user also changes the session's `following1`.
+// state, except that following a user also changes the session's following list (Session::following).
 #include "cloud/firestore/firestore.h"
 #include "cloud/storage/storage.h"
 #include "utils/failure.h"
@@ -25,18 +25,18 @@ public:
     QCoro::Task<Outcome> savePost(QString postId, QString uid, QStringList save) const;
     // The posts whose `save` holds uid, newest first; fails with the store's failure.
     QCoro::Task<QList<cloud::ValueMap>> getSavedPosts(QString uid) const;
-    // Follows followId, or unfollows it when `following1` holds it: changes
-    // `following1` at once, then followers of users/{followId} and following of
+    // Follows followId, or unfollows it when Session::following holds it: changes
+    // Session::following at once, then followers of users/{followId} and following of
     // users/{uid}, in one batch (both or neither). A failed write is logged (its text alone) and
-    // `following1` goes back to what it was. Never fails towards the caller.
+    // Session::following goes back to what it was. Never fails towards the caller.
     QCoro::Task<> followUser(QString uid, QString followId) const;
-    // Follows followId, never unfollows: adds it to `following1` when missing,
+    // Follows followId, never unfollows: adds it to Session::following when missing,
     // then adds uid to followers of users/{followId} and followId to following
     // of users/{uid} in one batch. Refuses (false) an empty id or following oneself. A failed
-    // write is logged and `following1` goes back; the answer is then false.
+    // write is logged and Session::following goes back; the answer is then false.
     QCoro::Task<bool> followUserOnce(QString uid, QString followId) const;
     // Unfollows followId, never follows: the mirror of followUserOnce (array
-    // removes; `following1` goes back on a failed write, and the answer is false).
+    // removes; Session::following goes back on a failed write, and the answer is false).
     QCoro::Task<bool> unfollowUserOnce(QString uid, QString followId) const;
     // Deletes the document posts/{postId}, then every picture and PDF file of it
     // that lies in its author's upload folder, posts/<uid>/... of the file store

@@ -5,7 +5,7 @@
 #include "common/log.h"
 #include "common/spawn.h"
 #include "resources/ad_manager.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <optional>
 
@@ -105,7 +105,7 @@ QCoro::Task<cloud::DocumentSnapshot> currentUserDoc()
     if (!user)
         throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
     const QString uid = user->uid;
-    setUserid(uid);
+    session().setUid(uid);
     cloud::DocumentSnapshot snap = co_await cloud::firestore()->doc(QStringLiteral("users/") + uid).get();
     co_return snap;
 }
@@ -123,25 +123,25 @@ QCoro::Task<> fetchUserDATA()
             co_return;
         }
         const cloud::ValueMap& d = snap.data();
-        currentUsername = textOr(d, QStringLiteral("username"));
+        session().setUsername(textOr(d, QStringLiteral("username")));
         textOr(d, QStringLiteral("bio"));
-        currentCountry = textOr(d, QStringLiteral("country"));
+        session().setCountry(textOr(d, QStringLiteral("country")));
         listOr(d, QStringLiteral("createdRooms"));
         textOr(d, QStringLiteral("email"));
-        followers1 = listOr(d, QStringLiteral("followers"));
-        following1 = listOr(d, QStringLiteral("following"));
+        session().setFollowers(listOr(d, QStringLiteral("followers")));
+        session().setFollowing(listOr(d, QStringLiteral("following")));
         boolOr(d, QStringLiteral("hasAds"));
         listOr(d, QStringLiteral("joinedRooms"));
-        currentMaterialTeacher = textOr(d, QStringLiteral("materialTeacher"));
-        currentPhotoUrl = textOr(d, QStringLiteral("photoUrl"));
-        currentSpeciality = textOr(d, QStringLiteral("studentspeciality"));
+        session().setMaterialTeacher(textOr(d, QStringLiteral("materialTeacher")));
+        session().setPhotoUrl(textOr(d, QStringLiteral("photoUrl")));
+        session().setSpeciality(textOr(d, QStringLiteral("studentspeciality")));
         textOr(d, QStringLiteral("subscriptionType"));
         textOr(d, QStringLiteral("subscriptionType2"));
         boolOr(d, QStringLiteral("teacher"));
-        currentType = textOr(d, QStringLiteral("type"));
+        session().setType(textOr(d, QStringLiteral("type")));
         textOr(d, QStringLiteral("uid"));
         boolOr(d, QStringLiteral("verified"));
-        currentWilaya = textOr(d, QStringLiteral("wilaya"));
+        session().setWilaya(textOr(d, QStringLiteral("wilaya")));
         textOr(d, QStringLiteral("token"));
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
@@ -158,27 +158,27 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine)
             co_return;
         using T = cloud::Value::Type;
         const cloud::ValueMap& d = snap.data();
-        currentUsername = requiredOfType(d, QStringLiteral("username"), T::Text).asText();
+        session().setUsername(requiredOfType(d, QStringLiteral("username"), T::Text).asText());
         requiredOfType(d, QStringLiteral("bio"), T::Text);
-        currentCountry = requiredOfType(d, QStringLiteral("country"), T::Text).asText();
+        session().setCountry(requiredOfType(d, QStringLiteral("country"), T::Text).asText());
         requiredOfType(d, QStringLiteral("createdRooms"), T::List);
         requiredOfType(d, QStringLiteral("email"), T::Text);
-        followers1 = textList(requiredOfType(d, QStringLiteral("followers"), T::List));
-        following1 = textList(requiredOfType(d, QStringLiteral("following"), T::List));
+        session().setFollowers(textList(requiredOfType(d, QStringLiteral("followers"), T::List)));
+        session().setFollowing(textList(requiredOfType(d, QStringLiteral("following"), T::List)));
         requiredOfType(d, QStringLiteral("hasAds"), T::Boolean);
         requiredOfType(d, QStringLiteral("joinedRooms"), T::List);
-        currentMaterialTeacher = requiredOfType(d, QStringLiteral("materialTeacher"), T::Text).asText();
-        currentPhotoUrl = requiredOfType(d, QStringLiteral("photoUrl"), T::Text).asText();
-        currentSpeciality = requiredOfType(d, QStringLiteral("studentspeciality"), T::Text).asText();
+        session().setMaterialTeacher(requiredOfType(d, QStringLiteral("materialTeacher"), T::Text).asText());
+        session().setPhotoUrl(requiredOfType(d, QStringLiteral("photoUrl"), T::Text).asText());
+        session().setSpeciality(requiredOfType(d, QStringLiteral("studentspeciality"), T::Text).asText());
         requiredOfType(d, QStringLiteral("subscriptionType"), T::Text);
         requiredOfType(d, QStringLiteral("subscriptionType2"), T::Text);
         requiredOfType(d, QStringLiteral("teacher"), T::Boolean);
-        currentType = requiredOfType(d, QStringLiteral("type"), T::Text).asText();
+        session().setType(requiredOfType(d, QStringLiteral("type"), T::Text).asText());
         requiredOfType(d, QStringLiteral("uid"), T::Text);
-        currentUsername = requiredOfType(d, QStringLiteral("username"), T::Text).asText();
+        session().setUsername(requiredOfType(d, QStringLiteral("username"), T::Text).asText());
         requiredOfType(d, QStringLiteral("verified"), T::Boolean);
-        currentYear = requiredOfType(d, QStringLiteral("year"), T::Integer).asInt();
-        currentWilaya = requiredOfType(d, QStringLiteral("wilaya"), T::Text).asText();
+        session().setYear(requiredOfType(d, QStringLiteral("year"), T::Integer).asInt());
+        session().setWilaya(requiredOfType(d, QStringLiteral("wilaya"), T::Text).asText());
         // Only looked at, after every value is set: an account that never
         // used the narrow shell has no device token, and a first purchase
         // makes the credit a real number. One line names what is missing.
@@ -200,37 +200,33 @@ QCoro::Task<> fetchUserDATAStrict(QString failureLine)
 
 QCoro::Task<> fetchTutorialsSeparately()
 {
+    // Each list reaches the session whole; a failure keeps what was found.
+    QList<cloud::ValueMap> priority;
+    QList<cloud::ValueMap> excellence;
     try {
         const auto user = cloud::auth()->currentUser();
         if (!user) {
             velnor::logLine(QStringLiteral("No user is signed in"));
             co_return;
         }
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
-        co_await fillPromoted(QStringLiteral("نظام الاولوية"), 5, &globalTutorialsP, user->uid);
-        co_await fillPromoted(QStringLiteral("نظام الامتياز"), 3, &globalTutorialsS, user->uid);
-        velnor::logLine(QStringLiteral("Priority tutorials count: ") + QString::number(globalTutorialsP.size()));
-        velnor::logLine(QStringLiteral("Privilege tutorials count: ") + QString::number(globalTutorialsS.size()));
-        velnor::logLine(describe(globalTutorialsP));
-        velnor::logLine(describe(globalTutorialsS));
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
+        co_await fillPromoted(QStringLiteral("نظام الاولوية"), 5, &priority, user->uid);
+        session().setPriorityCourses(priority);
+        co_await fillPromoted(QStringLiteral("نظام الامتياز"), 3, &excellence, user->uid);
+        session().setExcellenceCourses(excellence);
+        velnor::logLine(QStringLiteral("Priority tutorials count: ") + QString::number(session().priorityCourses().size()));
+        velnor::logLine(QStringLiteral("Privilege tutorials count: ") + QString::number(session().excellenceCourses().size()));
+        velnor::logLine(describe(session().priorityCourses()));
+        velnor::logLine(describe(session().excellenceCourses()));
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching tutorials: ") + velnor::currentExceptionText());
+        if (!priority.isEmpty())
+            session().setPriorityCourses(priority);
+        if (!excellence.isEmpty())
+            session().setExcellenceCourses(excellence);
     }
 }
-
-namespace {
-
-// Ids of a list of course documents, as the log shows them.
-QString describeCourses(const QList<cloud::ValueMap>& courses)
-{
-    QStringList ids;
-    for (const cloud::ValueMap& course : courses)
-        ids.append(course.value(QStringLiteral("tutorialID")).toString());
-    return QLatin1Char('[') + ids.join(QStringLiteral(", ")) + QLatin1Char(']');
-}
-
-} // namespace
 
 QCoro::Task<> prepareAccountSession()
 {
@@ -239,7 +235,8 @@ QCoro::Task<> prepareAccountSession()
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error fetching courses: ") + velnor::currentExceptionText());
     }
-    velnor::logLine(describeCourses(globalTutorials));
+    // The list of all courses as start-up has it: nothing fills it here.
+    velnor::logLine(QStringLiteral("[]"));
 
     // Advertising belongs to a signed-in account.
     if (!cloud::auth()->currentUser()) {
@@ -249,23 +246,23 @@ QCoro::Task<> prepareAccountSession()
     // The manager's first queue, not awaited: reading the manager creates it
     // for the signed-in account.
     try {
-        const std::shared_ptr<AdManager> manager = adManager();
+        const std::shared_ptr<AdManager> manager = session().adManager();
         velnor::spawn(manager->initialize());
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error").repeated(28) + QStringLiteral(": ") + velnor::currentExceptionText());
     }
     // The queue again when the first has not filled it yet (the two may overlap).
     try {
-        const std::shared_ptr<AdManager> manager = adManager();
+        const std::shared_ptr<AdManager> manager = session().adManager();
         co_await manager->loadNextAd();
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("ERROR").repeated(25) + velnor::currentExceptionText());
     }
     // The video campaigns of the feed.
     try {
-        const std::shared_ptr<AdManager> manager = adManager();
+        const std::shared_ptr<AdManager> manager = session().adManager();
         co_await manager->preloadAdsVideos();
-        velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(cachedAds.size()));
+        velnor::logLine(QStringLiteral("Preloaded ads count: ") + QString::number(session().cachedAds().size()));
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Main preload error: ") + velnor::currentExceptionText());
     }

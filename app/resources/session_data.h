@@ -1,6 +1,6 @@
 #pragma once
 // The store reads that fill the signed-in user's session values (declared in
-// utils/global_variables.h) from users/{uid} and the promoted courses.
+// utils/session.h) from users/{uid} and the promoted courses.
 #include "cloud/firestore/snapshots.h"
 
 #include <QCoro/QCoroTask>
@@ -11,7 +11,7 @@
 QCoro::Task<cloud::DocumentSnapshot> currentUserDoc();
 
 // Start-up variant: never fails towards its caller; missing keys take defaults;
-// leaves currentYear alone.
+// leaves Session::year alone.
 QCoro::Task<> fetchUserDATA();
 
 // The strict variant shared by the login page, the last sign-up step and the

@@ -11,7 +11,7 @@
 #include "toolkit/page_view.h"
 #include "toolkit/text_label.h"
 #include "utils/failure.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -206,7 +206,7 @@ void HomeShell::onPageChanged(int index)
 void HomeShell::logPageEvent(int index) const
 {
     QVariantMap parameters;
-    parameters.insert(QStringLiteral("page_name"), QString(QString::number(index) + currentCountry));
+    parameters.insert(QStringLiteral("page_name"), QString(QString::number(index) + session().country()));
     parameters.insert(QStringLiteral("page_index"), index);
     velnor::spawn(m_analytics.logEvent(QStringLiteral("pages_tracked"), parameters));
 }

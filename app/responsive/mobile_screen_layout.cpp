@@ -8,7 +8,7 @@
 #include "responsive/shell_parts.h"
 #include "toolkit/page_view.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/material_icons.h"
 
 #include <QFrame>
@@ -68,7 +68,7 @@ void MobileScreenLayout::start()
 
 void MobileScreenLayout::provinceRead(const std::optional<QString>& wilaya)
 {
-    shellWilaya = wilaya.value_or(QString());
+    session().setShellWilaya(wilaya.value_or(QString()));
 }
 
 void MobileScreenLayout::rebuild()

@@ -3,7 +3,7 @@
 // view with a tab bar of icons at the bottom. It is the shell that asks for push
 // permission and stores the device token in users/{uid}.token (on the desktop
 // edition the token request fails and nothing is stored), and it keeps the
-// province it read in the session value shellWilaya.
+// province it read in the session (Session::shellWilaya).
 #include "responsive/home_shell.h"
 
 class QStackedLayout;

@@ -16,7 +16,7 @@
 #include "screens/tutorials/tutorial_list_screen.h"
 #include "screens/tutorials/tutorial_list_screen_web.h"
 #include "screens/tutorials/tutorial_teacher_screen.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QHash>
 #include <QPointer>
@@ -49,14 +49,14 @@ PageEntry page(const char* view, Args... args)
 
 // The session values a list reads, taken once when the list is built.
 struct Values {
-    QString uid;          // userid()
+    QString uid;          // Session::uid
     QString accountUid;   // the signed-in account, as the authentication client reports it
-    QString username = currentUsername;
-    QString speciality = currentSpeciality;
-    QString photoUrl = currentPhotoUrl;
-    QString type = currentType;
-    qint64 year = currentYear;
-    QString wilaya = currentWilaya;
+    QString username = session().username();
+    QString speciality = session().speciality();
+    QString photoUrl = session().photoUrl();
+    QString type = session().type();
+    qint64 year = session().year();
+    QString wilaya = session().wilaya();
 };
 
 PageList build(Which which, const Values& v)
@@ -76,7 +76,7 @@ PageList build(Which which, const Values& v)
         return page<CampaignScreen>("CampaignScreen", links.advertiserConsole, links.supportPhone,
                                     links.customerServiceChat);
     };
-    // The wide lists give the rooms page the user's province: shellWilaya is
+    // The wide lists give the rooms page the user's province: Session::shellWilaya is
     // written only by the narrow shell and would be empty on the desktop.
     auto rooms = [&](const QString& country, const QString& wilaya) {
         return page<RoomsScreen>("RoomsScreen", v.uid, country, wilaya, v.username);
@@ -129,17 +129,18 @@ PageList build(Which which, const Values& v)
     return {};
 }
 
-struct Session {
+// The lists built for the signed-in account.
+struct ListCache {
     QPointer<cloud::Auth> auth;
     QString accountUid;
     QHash<int, PageList> lists;
     QMetaObject::Connection watch;
 };
 
-Session& session()
+ListCache& listCache()
 {
-    static Session s;
-    return s;
+    static ListCache c;
+    return c;
 }
 
 PageList read(Which which)
@@ -148,7 +149,7 @@ PageList read(Which which)
     const auto user = auth->currentUser();
     if (!user)
         throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
-    Session& s = session();
+    ListCache& s = listCache();
     if (s.auth != auth.get() || s.accountUid != user->uid) {
         resetPageLists();
         s.auth = auth.get();
@@ -158,7 +159,7 @@ PageList read(Which which)
     const int key = int(which);
     if (!s.lists.contains(key)) {
         Values values;
-        values.uid = userid();
+        values.uid = session().uid();
         values.accountUid = user->uid;
         s.lists.insert(key, build(which, values));
     }
@@ -199,7 +200,7 @@ PageList homeScreenItemsTeacherWeb()
 
 void resetPageLists()
 {
-    Session& s = session();
+    ListCache& s = listCache();
     QObject::disconnect(s.watch);
     s.watch = {};
     s.auth = nullptr;

@@ -7,7 +7,7 @@
 #include "screens/info/terms.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -70,7 +70,7 @@ void WebDrawer::fill()
         delete item->widget();
         delete item;
     }
-    const bool french = currentCountry == QLatin1String("FR");
+    const bool french = session().country() == QLatin1String("FR");
     struct Entry {
         QString title;
         std::function<QWidget*()> page;
@@ -82,7 +82,7 @@ void WebDrawer::fill()
         {french ? QStringLiteral("Privacy Policy") : QStringLiteral("Privacy Policy | سياسة الخصوصية"),
          [] { return new Privacy; }},
     };
-    if (currentCountry == QLatin1String("DZ"))
+    if (session().country() == QLatin1String("DZ"))
         list.append({QStringLiteral("ادعمنا ❤️"), [] { return new Support; }});
 
     const toolkit::Theme& t = toolkit::theme();

@@ -1,7 +1,7 @@
 #pragma once
 // The wide shell's side drawer: a header with the logo on a dark background and
-// the entries of the information pages, titled for the session value
-// currentCountry when the drawer opens. An entry closes the drawer and pushes
+// the entries of the information pages, titled for the session's edition
+// Session::country when the drawer opens. An entry closes the drawer and pushes
 // its page as a full page. A click beside the panel closes it.
 #include <QWidget>
 

@@ -9,6 +9,7 @@
 #include "toolkit/theme.h"
 #include "utils/utils.h"
 #include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -98,8 +99,8 @@ QCoro::Task<> SelectWilayaScreen::save(QPointer<SelectWilayaScreen> self, QStrin
         co_return;
     }
     velnor::logLine(QStringLiteral("Wilaya updated successfully: ") + label);
-    currentWilaya = label;
-    shellWilaya = label;
+    session().setWilaya(label);
+    session().setShellWilaya(label);
     if (!self)
         co_return;
     self->m_selectedWilaya = label;

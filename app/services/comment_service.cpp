@@ -9,7 +9,7 @@
 #include "resources/firestore_methods.h"
 #include "resources/local_files.h"
 #include "resources/notifications.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -124,8 +124,8 @@ QCoro::Task<QString> CommentService::postComment(QString uid, CommentDraft draft
 
     const QString messageId = cloud::uuidV1();
     cloud::ValueMap data;
-    data.insert(QStringLiteral("profilePic"), currentPhotoUrl);
-    data.insert(QStringLiteral("name"), currentUsername);
+    data.insert(QStringLiteral("profilePic"), session().photoUrl());
+    data.insert(QStringLiteral("name"), session().username());
     data.insert(QStringLiteral("uid"), uid);
     data.insert(QStringLiteral("text"), text);
     data.insert(QStringLiteral("commentId"), messageId);
@@ -170,7 +170,7 @@ QCoro::Task<QString> CommentService::postComment(QString uid, CommentDraft draft
     }
 
     const bool reply = target.has_value();
-    const QString notice = currentUsername
+    const QString notice = session().username()
         + (reply ? QStringLiteral(" replied to your comment: ") : QStringLiteral(" commented on your post: "))
         + QLatin1Char('"') + text + QLatin1Char('"');
     const QString type = reply ? QStringLiteral("reply") : QStringLiteral("comment");

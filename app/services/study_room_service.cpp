@@ -9,7 +9,7 @@
 #include "resources/notifications.h"
 #include "resources/storage_methods.h"
 #include "toolkit/clock.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QFile>
 
@@ -113,7 +113,7 @@ QString newMessageNotificationMessage(const QString& countryCode, const QString&
 }
 
 StudyRoomService::StudyRoomService(QString countryCode)
-    : StudyRoomService(cloud::firestore(), userid(), std::move(countryCode))
+    : StudyRoomService(cloud::firestore(), session().uid(), std::move(countryCode))
 {
 }
 

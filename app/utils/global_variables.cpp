@@ -1,33 +1,5 @@
 #include "utils/global_variables.h"
 
-#include "cloud/app.h"
-#include "cloud/core/error.h"
-#include "common/log.h"
-
-#include <optional>
-
-namespace {
-
-std::optional<QString> g_userid;
-
-} // namespace
-
-QString currentUsername;
-QString currentCountry;
-QString currentType;
-qint64 currentYear = 0;
-QString currentWilaya;
-QString currentPhotoUrl;
-QString currentSpeciality;
-QString currentMaterialTeacher;
-QString shellWilaya;
-QStringList followers1;
-QStringList following1;
-QList<cloud::ValueMap> globalTutorialsP;
-QList<cloud::ValueMap> globalTutorialsS;
-QList<cloud::ValueMap> globalTutorials;
-QList<cloud::ValueMap> cachedAds;
-
 const QStringList wilayat = {
     QStringLiteral("1- أدرار"), QStringLiteral("2- الشلف"), QStringLiteral("3- الأغواط"),
     QStringLiteral("4- أم البواقي"), QStringLiteral("5- باتنة"), QStringLiteral("6- بجاية"),
@@ -50,35 +22,3 @@ const QStringList wilayat = {
     QStringLiteral("55- توقرت"), QStringLiteral("56- جانت"), QStringLiteral("57- المغير"),
     QStringLiteral("58- المنيعة"),
 };
-
-QString userid()
-{
-    if (!g_userid) {
-        const auto user = cloud::auth()->currentUser();
-        if (!user)
-            throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
-        g_userid = user->uid;
-    }
-    return *g_userid;
-}
-
-void setUserid(const QString& uid)
-{
-    g_userid = uid;
-}
-
-void clearSessionValues()
-{
-    g_userid.reset();
-    for (QString* text : {&currentUsername, &currentCountry, &currentType, &currentWilaya, &currentPhotoUrl,
-                          &currentSpeciality, &currentMaterialTeacher, &shellWilaya})
-        text->clear();
-    currentYear = 0;
-    followers1.clear();
-    following1.clear();
-    // The promoted courses and the advertising were prepared for this account.
-    globalTutorialsP.clear();
-    globalTutorialsS.clear();
-    cachedAds.clear();
-    resetAdManager();
-}

@@ -5,7 +5,7 @@
 #include "toolkit/image_picker.h"
 #include "toolkit/locale.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <QCoro/QCoroFuture>
@@ -58,11 +58,11 @@ QLocale::Language pageLanguage(const QWidget* page)
 {
     if (page && page->isRightToLeft())
         return QLocale::Arabic;
-    if (currentCountry == QLatin1String("FR"))
+    if (session().country() == QLatin1String("FR"))
         return QLocale::French;
-    if (currentCountry == QLatin1String("DZ") || currentCountry == QLatin1String("MA"))
+    if (session().country() == QLatin1String("DZ") || session().country() == QLatin1String("MA"))
         return QLocale::Arabic;
-    if (!currentCountry.isEmpty())
+    if (!session().country().isEmpty())
         return QLocale::English;
     const QString device = getPhoneLanguage();
     if (device == QLatin1String("ar"))

@@ -3,7 +3,7 @@
 #include "common/spawn.h"
 #include "resources/firestore_methods.h"
 #include "toolkit/fonts.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/delays.h"
 
 #include <QHBoxLayout>
@@ -76,6 +76,6 @@ void FollowButton2::tap()
     QPointer<FollowButton2> self(this);
     delays::after(500, this, [self, author] {
         if (self)
-            velnor::spawn(storeFollow(self, userid(), author), QStringLiteral("Error following user"));
+            velnor::spawn(storeFollow(self, session().uid(), author), QStringLiteral("Error following user"));
     });
 }

@@ -2,7 +2,7 @@
 
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/post_card.h"
 
 #include <QPointer>
@@ -60,7 +60,7 @@ QWidget* PostCardList::buildRow(int index)
     }
     row->setObjectName(QStringLiteral("postRow"));
     layout->setContentsMargins(0, m_spacing, 0, m_spacing);
-    auto* card = new PostCard(m_posts[index], m_viewerUid, m_countryCode, m_following.value_or(following1));
+    auto* card = new PostCard(m_posts[index], m_viewerUid, m_countryCode, m_following.value_or(session().following()));
     layout->addWidget(card);
     keepPostsInStep(card, this, &m_posts, m_list);
     return row;

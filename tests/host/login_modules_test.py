@@ -2,7 +2,8 @@
 """Starts the program on the X display with a fresh local project (nobody signed
 in), waits for its login page and reads what the process has mapped: none of
 the parts loaded on demand (the web view, video, PDF and charts modules and the
-Qt libraries they bring in) and no GL driver may be there yet.
+Qt libraries they bring in), no GL driver and no crypto library for signing push
+messages may be there yet.
 Exits with 77 (skipped) when there is no display."""
 import os
 import selectors
@@ -25,6 +26,7 @@ ABSENT = [
     ("PDF", ["libvelnor_pdf.so", "libQt6Pdf.so", "libQt6PdfWidgets.so"]),
     ("charts", ["libvelnor_charts.so", "libQt6Charts.so"]),
     ("GL driver", ["libGLX_mesa.so", "_dri.so", "libLLVM"]),
+    ("push-message signing", ["libcrypto.so"]),
 ]
 # What must be mapped, so that the process read is the program at its page.
 PRESENT = ["/data/app.so", "libQt6Widgets.so"]

@@ -3,7 +3,7 @@
 #include "cloud/app.h"
 #include "toolkit/preferences.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -15,7 +15,7 @@ void AppFixture::SetUp()
 {
     app = project.makeDefaultApp();
     toolkit::Preferences::useFile(scratch.filePath(QStringLiteral("preferences.json")));
-    clearSessionValues();
+    session().clear();
     toolkit::clearSnackBarHistory();
     window = std::make_unique<QWidget>();
     auto* layout = new QVBoxLayout(window.get());
@@ -30,7 +30,7 @@ void AppFixture::TearDown()
 {
     window.reset();
     settle();
-    clearSessionValues();
+    session().clear();
 }
 
 QString AppFixture::signIn(const QString& email, const QString& password, bool withDocument, const QString& country,

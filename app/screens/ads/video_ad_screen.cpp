@@ -9,7 +9,7 @@
 #include "screens/challenges/material_selection_screen.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/url_launcher.h"
 
 #include <nimbel/services.h>
@@ -68,7 +68,7 @@ public:
                                                 .where(QStringLiteral("verified"), QStringLiteral("=="), true)
                                                 .where(QStringLiteral("Budget"), QStringLiteral(">"), 0)
                                                 .get();
-        const QString province = currentWilaya;
+        const QString province = session().wilaya();
         QList<cloud::ValueMap> kept;
         for (const cloud::DocumentSnapshot& doc : answer.docs()) {
             cloud::ValueMap campaign = doc.data();

@@ -9,7 +9,7 @@
 #include "screens/challenges/welcome_parts.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -80,7 +80,7 @@ void ChallengeWelcomeScreen::_showFullScreenAdDialog()
         return;
     std::shared_ptr<AdManager> manager;
     try {
-        manager = adManager();
+        manager = session().adManager();
     } catch (const cloud::Error&) {
     }
     if (manager)

@@ -6,7 +6,7 @@
 #include "common/spawn.h"
 #include "toolkit/plain_scroll_area.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -81,7 +81,7 @@ LeaderboardPage::LeaderboardPage(const DuelVariant& variant, QWidget* parent)
 
     QString uid;
     try {
-        uid = userid();
+        uid = session().uid();
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Leaderboard without a signed-in user: ") + velnor::currentExceptionText());
     }

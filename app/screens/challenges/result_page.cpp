@@ -11,7 +11,7 @@
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/text_label.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -31,7 +31,7 @@ ResultPage::ResultPage(const DuelVariant& variant, QString challengeId, QWidget*
 {
     setRightToLeft(variant.rightToLeft);
     try {
-        m_viewer = userid();
+        m_viewer = session().uid();
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Result screen without a signed-in user: ") + velnor::currentExceptionText());
     }

@@ -11,7 +11,7 @@
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -44,7 +44,7 @@ QCoro::Task<> SubjectChoicePage::_fetchUserSpecialtyAndSetup()
 QCoro::Task<> SubjectChoicePage::fetch(QPointer<SubjectChoicePage> self)
 {
     try {
-        const QString uid = userid();
+        const QString uid = session().uid();
         if (uid.isEmpty())
             throw cloud::Error(QStringLiteral("auth/no-current-user"), QStringLiteral("No user is currently signed in."));
         self->m_uid = uid;

@@ -2,7 +2,7 @@
 
 #include "cloud/app.h"
 #include "cloud/core/error.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/ads/ad_container_banner_web.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
 #include "screens/challenges/question_screen.h"
@@ -72,7 +72,7 @@ WaitingPage::WaitingPage(const DuelVariant& variant, QString uid, QWidget* paren
         // The shared advertising manager exists only while somebody is signed in.
         std::shared_ptr<AdManager> manager;
         try {
-            manager = adManager();
+            manager = session().adManager();
         } catch (const cloud::Error&) {
         }
         if (manager) {

@@ -17,8 +17,8 @@ struct LayoutItem {
 
 struct LayoutInput {
     int postCount = 0;
-    bool squareAd = false;          // squareAdAvailable
-    bool videoAd = false;           // videoAdAvailable
+    bool squareAd = false;          // Session::squareAdAvailable
+    bool videoAd = false;           // Session::videoAdAvailable
     bool showSquareAdFirst = false;
     QString lastAdKind;             // "square", "video" or empty
     int promoCount = 0;             // courses in the promotion list

@@ -1,7 +1,7 @@
 #pragma once
 // The video ad of the narrow Algerian feed list.
 //
-// At start-up the list takes the first campaign of cachedAds with a "video"
+// At start-up the list takes the first campaign of Session::cachedAds with a "video"
 // entry and prepares a player for its video, muted and repeating. The slot
 // shows the ad only once the player is ready; until then, and for good when
 // there is no video campaign or the player fails, the slot is an empty item of
@@ -68,7 +68,7 @@ public:
 
     explicit DzVideoAd(std::shared_ptr<AdManager> manager, QObject* parent = nullptr);
 
-    // Takes the video campaigns of cachedAds and prepares the first one.
+    // Takes the video campaigns of Session::cachedAds and prepares the first one.
     void loadFromCache(const QList<cloud::ValueMap>& ads);
 
     const QList<cloud::ValueMap>& videoAds() const { return m_videoAds; }

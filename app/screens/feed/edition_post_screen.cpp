@@ -20,7 +20,7 @@
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/post_icons.h"
 
@@ -169,7 +169,7 @@ Post EditionPostScreen::newPost(const QString& text, const QString& username, co
     post.pdfsUrl = pdfUrls;
     post.type = userType;
     post.numComment = 0;
-    post.materialTeacher = currentMaterialTeacher;
+    post.materialTeacher = session().materialTeacher();
     return post;
 }
 

@@ -6,7 +6,7 @@
 #include "screens/rooms/rooms_screen.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/app_logo.h"
 #include "widgets/post_icons.h"
 #include "widgets/unread_marker.h"
@@ -56,7 +56,7 @@ FeedScreen::FeedScreen(QString countryCode, QString uid, QString username, QStri
 
     connect(m_search, &QToolButton::clicked, this, [this] {
         if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-            nav->push(new SearchPostsScreen(m_uid, QStringLiteral("DZ"), following1));
+            nav->push(new SearchPostsScreen(m_uid, QStringLiteral("DZ"), session().following()));
     });
     connect(m_notifications, &QToolButton::clicked, this, [this] {
         if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
@@ -65,7 +65,7 @@ FeedScreen::FeedScreen(QString countryCode, QString uid, QString username, QStri
     // The rooms page takes the session's values, not the page's.
     connect(m_rooms, &QToolButton::clicked, this, [this] {
         if (toolkit::Navigator* nav = toolkit::Navigator::of(this))
-            nav->push(new RoomsScreen(userid(), QStringLiteral("DZ"), currentWilaya, currentUsername));
+            nav->push(new RoomsScreen(session().uid(), QStringLiteral("DZ"), session().wilaya(), session().username()));
     });
 
     m_list = new InfiniteScrollListViewDZ(QStringLiteral("DZ"), m_uid, m_username, m_userType, m_speciality,

@@ -9,7 +9,7 @@
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/progress_indicator.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/post_card.h"
 #include "widgets/post_card_list.h"
@@ -169,7 +169,7 @@ QWidget* InfiniteScrollListView::buildRow(int index)
         return row;
     }
     row->setObjectName(QStringLiteral("postRow"));
-    auto* card = new PostCard(m_posts[index], m_currentUserUID, m_countryCode, following1);
+    auto* card = new PostCard(m_posts[index], m_currentUserUID, m_countryCode, session().following());
     layout->addWidget(card);
     applyMargins(row);
     keepPostsInStep(card, this, &m_posts, m_list);

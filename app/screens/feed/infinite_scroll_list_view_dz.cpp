@@ -22,7 +22,7 @@
 #include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
 #include "toolkit/visibility_detector.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/ads/ad_container_banner_web.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
@@ -58,7 +58,7 @@ InfiniteScrollListViewDZ::CourseOpener& courseOpener()
 std::shared_ptr<AdManager> sharedAdManager()
 {
     try {
-        return adManager();
+        return session().adManager();
     } catch (const velnor::Error& e) {
         velnor::logLine(QStringLiteral("No advertising: ") + e.text());
         return nullptr;
@@ -229,12 +229,19 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     m_showSquareAdFirst = QRandomGenerator::global()->bounded(2) == 0;
     readModeration();
     initTutorialList();
+    // Promoted courses that reach the session later (or leave it at a
+    // sign-out) reach the list too.
+    connect(&session(), &Session::promotedCoursesChanged, this, [this] {
+        takePromotedCourses();
+        if (!m_wide)
+            relayout(true);
+    });
     if (auto manager = sharedAdManager())
         velnor::spawn(manager->preloadAdsVideos(), QStringLiteral("Error preloading ads"));
-    // The video ad takes what cachedAds holds now; a refresh keeps it.
+    // The video ad takes what Session::cachedAds holds now; a refresh keeps it.
     m_videoAd = new DzVideoAd(sharedAdManager(), this);
     connect(m_videoAd, &DzVideoAd::settled, this, &InfiniteScrollListViewDZ::videoAdSettled);
-    m_videoAd->loadFromCache(cachedAds);
+    m_videoAd->loadFromCache(session().cachedAds());
     m_wide = windowWidth(this) >= 600;
     followWidth();
     loadPosts();
@@ -411,8 +418,13 @@ void InfiniteScrollListViewDZ::fetchAnnouncement()
 void InfiniteScrollListViewDZ::initTutorialList()
 {
     m_firstPromoIsPriority = QRandomGenerator::global()->bounded(2) == 0;
-    const QList<cloud::ValueMap>& first = m_firstPromoIsPriority ? globalTutorialsP : globalTutorialsS;
-    const QList<cloud::ValueMap>& second = m_firstPromoIsPriority ? globalTutorialsS : globalTutorialsP;
+    takePromotedCourses();
+}
+
+void InfiniteScrollListViewDZ::takePromotedCourses()
+{
+    const QList<cloud::ValueMap>& first = m_firstPromoIsPriority ? session().priorityCourses() : session().excellenceCourses();
+    const QList<cloud::ValueMap>& second = m_firstPromoIsPriority ? session().excellenceCourses() : session().priorityCourses();
     // A course without an id can be neither opened nor counted: it is left out.
     m_promoList.clear();
     QStringList ids;
@@ -494,8 +506,8 @@ void InfiniteScrollListViewDZ::relayout(bool rebuild)
     } else {
         dz_feed::LayoutInput in;
         in.postCount = int(m_posts.size());
-        in.squareAd = squareAdAvailable;
-        in.videoAd = videoAdAvailable;
+        in.squareAd = session().squareAdAvailable();
+        in.videoAd = session().videoAdAvailable();
         in.showSquareAdFirst = m_showSquareAdFirst;
         in.lastAdKind = m_lastAdKind;
         in.promoCount = int(m_promoList.size());
@@ -575,7 +587,7 @@ QWidget* InfiniteScrollListViewDZ::buildPostRow(int post)
     }
     if (post < 0 || post >= m_posts.size())
         return row;
-    auto* card = new PostCard(m_posts[post], m_currentUserUID, QStringLiteral("DZ"), following1);
+    auto* card = new PostCard(m_posts[post], m_currentUserUID, QStringLiteral("DZ"), session().following());
     layout->addWidget(card);
     const QString postId = card->postId();
     QPointer<InfiniteScrollListViewDZ> self(this);
@@ -606,7 +618,12 @@ QWidget* InfiniteScrollListViewDZ::buildPrompt()
     row->setObjectName(QStringLiteral("postingPrompt"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(10, 10, 10, 10);
-    auto* avatar = new toolkit::NetworkImage(currentPhotoUrl);
+    auto* avatar = new toolkit::NetworkImage(session().photoUrl());
+    // A new profile photo shows at once.
+    connect(&session(), &Session::profileChanged, avatar, [avatar] {
+        if (avatar->address() != session().photoUrl())
+            avatar->setAddress(session().photoUrl());
+    });
     avatar->setCircle(true);
     avatar->setFit(toolkit::NetworkImage::Fit::Cover);
     avatar->setFixedSize(44, 44);
@@ -654,11 +671,11 @@ QWidget* InfiniteScrollListViewDZ::buildSquareAd(int index)
 
 QWidget* InfiniteScrollListViewDZ::buildBanner()
 {
-    if (webBannerAdAvailable) {
+    if (session().webBannerAdAvailable()) {
         if (auto manager = sharedAdManager())
             return new AdContainerBannerWeb(QStringLiteral("webbanner"), manager);
     }
-    auto* banner = new TutorialPhotoWidget(&globalTutorialsS);
+    auto* banner = new TutorialPhotoWidget(session().excellenceCoursesToCount());
     banner->setObjectName(QStringLiteral("tutorialPhotoWidgetSlot"));
     return banner;
 }
@@ -759,7 +776,8 @@ QWidget* InfiniteScrollListViewDZ::buildPromotion(int position)
         if (!self || fraction <= 0.5 || self->m_promoCounted)
             return;
         self->m_promoCounted = true;
-        QList<cloud::ValueMap>* first = self->m_firstPromoIsPriority ? &globalTutorialsP : &globalTutorialsS;
+        QList<cloud::ValueMap>* first = self->m_firstPromoIsPriority ? session().priorityCoursesToCount()
+                                                                   : session().excellenceCoursesToCount();
         velnor::spawn(incrementImpressions(tutorialID, first));
     });
     return row;

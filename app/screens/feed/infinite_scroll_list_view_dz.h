@@ -7,7 +7,8 @@
 // Wider than 600 pixels the side-bar ad stands beside the list, which holds the
 // posting prompt and the posts. Narrower, the list interleaves the banner, the
 // prompt, two ad slots and the course promotions with the posts (see
-// dz_feed_layout.h).
+// dz_feed_layout.h). The prompt's photo and the promoted courses follow the
+// session while the list lives.
 //
 // Posting is refused to banned users and to users with three warnings; until
 // the user's fields have been read, a tap on the prompt waits for the read (or
@@ -98,6 +99,8 @@ private:
     QWidget* buildPromotion(int position);
     QWidget* emptyRow(const QString& name);
     void initTutorialList();
+    // Takes the session's promoted courses, in the order the list drew.
+    void takePromotedCourses();
     void countViews(const QStringList& ids);
     void videoAdSettled();
 

@@ -15,7 +15,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -59,9 +59,9 @@ struct DzPublication {
         QStringList pdfUrls;
         std::optional<QString> failure;
         try {
-            const QString photo = co_await PostScreen::migrateAndUpdatePhoto(uid, currentPhotoUrl);
+            const QString photo = co_await PostScreen::migrateAndUpdatePhoto(uid, session().photoUrl());
             // The next post need not copy the photo again.
-            currentPhotoUrl = photo;
+            session().setPhotoUrl(photo);
             const StorageMethods storage;
             for (int i = 0; i < images.size(); ++i) {
                 // Compressed as the other composers' pictures are: JPEG of

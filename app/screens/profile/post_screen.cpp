@@ -5,7 +5,7 @@
 #include "cloud/firestore/firestore.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/post_card.h"
 
@@ -56,7 +56,7 @@ void postcommentsscreen::showPosts(QList<cloud::ValueMap> posts)
     if (!m_posts.isEmpty()) {
         auto* column = new QWidget;
         auto* layout = new QVBoxLayout(column);
-        m_card = new PostCard(m_posts.first(), signedInUidOrEmpty(), m_country, following1);
+        m_card = new PostCard(m_posts.first(), signedInUidOrEmpty(), m_country, session().following());
         layout->addWidget(m_card);
         layout->addStretch(1);
         auto* scroll = new QScrollArea;

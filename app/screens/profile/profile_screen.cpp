@@ -17,7 +17,7 @@
 #include "toolkit/navigator.h"
 #include "toolkit/network_image.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/post_icons.h"
 #include "widgets/profile_follow_button.h"
@@ -370,7 +370,7 @@ QCoro::Task<> ProfileScreen::selectImage()
         change.insert(QStringLiteral("photoUrl"), address);
         co_await user_service::user(uid).update(change);
         // New comments and the feed's prompt carry the new picture from now on.
-        currentPhotoUrl = address;
+        session().setPhotoUrl(address);
         velnor::logLine(QStringLiteral("Image uploaded successfully and Firestore updated: ") + address);
         if (!self)
             co_return;

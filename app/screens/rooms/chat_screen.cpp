@@ -11,7 +11,7 @@
 #include "services/study_room_service.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/ads/ad_container_banner_web.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
 
@@ -84,7 +84,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     , m_room(std::move(room))
     , m_countryCode(std::move(countryCode))
     , m_senderName(std::move(senderName))
-    , m_uid(userid())
+    , m_uid(session().uid())
     , m_isOwner(m_room.ownerUid == m_uid)
 {
     setObjectName(QStringLiteral("ChatScreen"));
@@ -136,7 +136,7 @@ ChatScreen::ChatScreen(StudyRoom room, QString countryCode, QString senderName, 
     // The shared advertising manager exists only while somebody is signed in.
     std::shared_ptr<AdManager> ads;
     try {
-        ads = adManager();
+        ads = session().adManager();
     } catch (const cloud::Error&) {
     }
     if (ads) {

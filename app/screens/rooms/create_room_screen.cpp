@@ -6,7 +6,7 @@
 #include "services/study_room_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/text_field_input.h"
 
 #include <QCheckBox>
@@ -129,7 +129,7 @@ QCoro::Task<> CreateRoomScreen::createRoom()
     static const QStringList colours = {"0088cc", "4CAF50", "9C27B0", "FF5722", "F44336", "029E11"};
     const QString colour = colours[QRandomGenerator::global()->bounded(int(colours.size()))];
     try {
-        const StudyRoomService service(userid(), m_countryCode);
+        const StudyRoomService service(session().uid(), m_countryCode);
         co_await service.createRoom(title, description, m_selected, colour);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error creating room: ") + velnor::currentExceptionText());

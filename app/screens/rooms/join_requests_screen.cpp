@@ -4,7 +4,7 @@
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
 #include "services/study_room_service.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -80,7 +80,7 @@ QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
     QPointer<JoinRequestsScreen> self(this);
     QPointer<QWidget> page(this);
     setButtonsVisible(uid, false);
-    const StudyRoomService service(userid(), m_countryCode);
+    const StudyRoomService service(session().uid(), m_countryCode);
     const qint64 roomId = m_room.roomId;
     try {
         RequestOutcome outcome;

@@ -4,7 +4,7 @@
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
 #include "services/study_room_service.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -13,7 +13,7 @@
 
 MembersScreen::MembersScreen(StudyRoom room, QString countryCode, QWidget* parent)
     : UserRowsPage(QStringLiteral("MembersScreen"), QStringLiteral("Members"), parent), m_room(std::move(room)),
-      m_countryCode(std::move(countryCode)), m_uid(userid())
+      m_countryCode(std::move(countryCode)), m_uid(session().uid())
 {
     showMembers(m_room.memberUids);
     try {

@@ -10,7 +10,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -55,7 +55,7 @@ StudyRoomCard::StudyRoomCard(StudyRoom room, QString uid, QString countryCode, Q
     , m_room(std::move(room))
     , m_uid(std::move(uid))
     , m_countryCode(std::move(countryCode))
-    , m_senderName(currentUsername)
+    , m_senderName(session().username())
     , m_isOwner(m_room.ownerUid == m_uid)
     , m_isCurrentUserMember(m_room.memberUids.contains(m_uid))
     , m_hasJoinRequest(m_room.joinRequests.contains(m_uid))

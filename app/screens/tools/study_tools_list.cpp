@@ -14,7 +14,7 @@
 #include "screens/tools/tool_links.h"
 #include "toolkit/navigator.h"
 #include "toolkit/theme.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/ads/ad_container_banner_web.h"
 
 #include <QLabel>
@@ -65,7 +65,7 @@ StudyToolsList::StudyToolsList(QWidget* parent)
     auto* bannerLayout = new QVBoxLayout(m_bannerSlot);
     bannerLayout->setContentsMargins(0, 0, 0, 0);
     try {
-        bannerLayout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), adManager()));
+        bannerLayout->addWidget(new AdContainerBannerWeb(QStringLiteral("webbanner"), session().adManager()));
     } catch (const velnor::Error& e) {
         velnor::logLine(QStringLiteral("No advertising banner: ") + e.text());
     }

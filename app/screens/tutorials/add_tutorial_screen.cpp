@@ -17,7 +17,7 @@
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 
 #include <QCheckBox>
@@ -878,7 +878,7 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
     course.name = title;
     course.numberOfRatings = 0;
     course.module = m_subjectLabel;
-    course.teacher = currentUsername;
+    course.teacher = session().username();
     course.rating = 0;
     course.description = m_description->toPlainText();
     course.price = price;

@@ -10,7 +10,7 @@
 #include "screens/forgot_password_screen.h"
 #include "screens/signup/country_signup_screen.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "toolkit/progress_indicator.h"
 #include "widgets/text_field_input.h"
 
@@ -183,10 +183,10 @@ TEST_F(LoginScreenTest, SuccessReplacesEveryRouteWithTheShellAndLoadsTheUser)
 
     // The user's document is loaded while the shell shows; the sign-up format
     // has no device token, which one line reports after every value is set.
-    ASSERT_TRUE(waitUntil([] { return currentYear == 12; }));
-    EXPECT_EQ(userid(), uid);
-    EXPECT_EQ(currentCountry, QStringLiteral("DZ"));
-    EXPECT_EQ(currentWilaya, QStringLiteral("16- الجزائر"));
+    ASSERT_TRUE(waitUntil([] { return session().year() == 12; }));
+    EXPECT_EQ(session().uid(), uid);
+    EXPECT_EQ(session().country(), QStringLiteral("DZ"));
+    EXPECT_EQ(session().wilaya(), QStringLiteral("16- الجزائر"));
     ASSERT_TRUE(waitUntil([&] { return log.contains(QStringLiteral("The user's document has no device token")); }));
     EXPECT_FALSE(log.contains(QStringLiteral("Error fetching user country: ")));
     settle();

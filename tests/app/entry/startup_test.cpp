@@ -19,7 +19,7 @@
 #include "toolkit/preferences.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/app_logo.h"
 #include "toolkit/progress_indicator.h"
 
@@ -60,7 +60,7 @@ public:
     Start()
     {
         cloud::resetDefaultApp();
-        clearSessionValues();
+        session().clear();
         toolkit::Preferences::useFile(scratch.filePath(QStringLiteral("preferences.json")));
         writeSettings(QStringLiteral("[backend]\nkind=local\n[local]\nproject=%1\n").arg(project.dir()));
         nimbel::ServiceRegistry::instance().publish(QString::fromLatin1(cloud::kCoreServiceName), core.get());
@@ -72,7 +72,7 @@ public:
         root.reset();
         waitUntil([] { return false; }, 50);
         qunsetenv("VELNOR_SETTINGS");
-        clearSessionValues();
+        session().clear();
         cloud::resetDefaultApp();
     }
 
@@ -194,7 +194,7 @@ TEST(Startup, RunsItsStepsInOrderAndReachesTheRootViewWhateverTheUserState)
         } else {
             EXPECT_NE(qobject_cast<ResponsiveLayout*>(myApp->home()), nullptr);
         }
-        EXPECT_EQ(currentUsername, c.withDocument ? QStringLiteral("Amina") : QString());
+        EXPECT_EQ(session().username(), c.withDocument ? QStringLiteral("Amina") : QString());
         EXPECT_NE(start.root->findChild<ThemeProvider*>(), nullptr);
         EXPECT_NE(UserProvider::current(), nullptr);
         EXPECT_TRUE(toolkit::ImageLoader::instance().allowedRoots().contains(QDir(start.project.dir()).absolutePath()))

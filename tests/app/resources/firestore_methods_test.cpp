@@ -86,16 +86,16 @@ TEST_F(FireStoreMethodsTest, FollowingChangesTheSessionListAndBothAccounts)
 {
     const QString me = signIn("me@example.com");
     setDoc("users/star", {{"uid", "star"}, {"followers", cloud::ValueList{"fan"}}, {"following", cloud::ValueList{}}});
-    following1 = {"a"};
+    session().setFollowing({"a"});
     FireStoreMethods methods;
 
     cloud::blockingWait(methods.followUser(me, "star"));
-    EXPECT_EQ(following1, QStringList({"a", "star"}));
+    EXPECT_EQ(session().following(), QStringList({"a", "star"}));
     EXPECT_EQ(listOf("users/star", "followers"), QStringList({"fan", me}));
     EXPECT_EQ(listOf("users/" + me, "following"), QStringList({"star"}));
 
     auto unfollow = methods.followUser(me, "star");
-    EXPECT_EQ(following1, QStringList({"a"})) << "the session list changes before the store answers";
+    EXPECT_EQ(session().following(), QStringList({"a"})) << "the session list changes before the store answers";
     cloud::blockingWait(std::move(unfollow));
     EXPECT_EQ(listOf("users/star", "followers"), QStringList({"fan"}));
     EXPECT_TRUE(listOf("users/" + me, "following").isEmpty());
@@ -120,10 +120,10 @@ TEST_F(FireStoreMethodsTest, AFailedFollowPutsTheSessionListBack)
     FireStoreMethods methods;
     for (const Case& c : cases) {
         setDoc("users/star", {{"uid", "star"}, {"followers", cloud::Value(c.targetsFollowers)}});
-        following1 = c.before;
+        session().setFollowing(c.before);
         log.clear();
         cloud::blockingWait(methods.followUser(me, c.target));
-        EXPECT_EQ(following1, c.before) << c.name;
+        EXPECT_EQ(session().following(), c.before) << c.name;
         EXPECT_EQ(listOf("users/star", "followers"), c.targetsFollowers)
             << c.name << ": the author's followers change only with the user's following";
         ASSERT_EQ(log.lines().size(), 1) << c.name;

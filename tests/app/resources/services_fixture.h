@@ -7,7 +7,7 @@
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "common/log.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -33,12 +33,12 @@ protected:
         m_previousTmp = qgetenv("TMPDIR");
         qputenv("TMPDIR", tmp.path().toLocal8Bit());
         start();
-        clearSessionValues();
+        session().clear();
     }
 
     void TearDown() override
     {
-        clearSessionValues();
+        session().clear();
         if (m_previousTmp.isEmpty())
             qunsetenv("TMPDIR");
         else

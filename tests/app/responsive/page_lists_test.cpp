@@ -6,7 +6,7 @@
 #include "responsive/lazy_page.h"
 #include "responsive/mobile_screen_layout.h"
 #include "responsive/web_screen_layout.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "responsive/page_lists.h"
 
 #include <QLabel>
@@ -43,8 +43,8 @@ QStringList describe(const PageList& pages, const QString& uid)
     for (const PageEntry& p : pages) {
         QString text = p.view + QLatin1Char('(') + p.arguments.join(QStringLiteral(", ")) + QLatin1Char(')');
         text.replace(uid, QStringLiteral("{uid}"));
-        if (!currentUsername.isEmpty())
-            text.replace(currentUsername, QStringLiteral("{name}"));
+        if (!session().username().isEmpty())
+            text.replace(session().username(), QStringLiteral("{name}"));
         out << text;
     }
     return out;
@@ -167,12 +167,12 @@ TEST_F(PageListFixture, ListsFollowTheSignedInSessionAndKeepTheValuesOfTheirFirs
 {
     const QString first = signInAs("DZ", kStudent);
     loadSession();
-    const QString firstName = currentUsername;
+    const QString firstName = session().username();
     EXPECT_EQ(homeScreenItemsWeb().at(0).arguments.mid(1, 2), QStringList({first, firstName}));
 
     // Later changes of the session values do not reach a list already built.
-    currentUsername = QStringLiteral("changed");
-    currentWilaya = QStringLiteral("31- وهران");
+    session().setUsername(QStringLiteral("changed"));
+    session().setWilaya(QStringLiteral("31- وهران"));
     EXPECT_EQ(homeScreenItemsWeb().at(0).arguments.at(2), firstName);
     EXPECT_EQ(homeScreenItemsWeb().at(6).arguments.at(2), kAlgiers);
 

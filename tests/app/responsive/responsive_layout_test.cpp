@@ -3,7 +3,7 @@
 
 #include "providers/user_provider.h"
 #include "resources/auth_methods.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "responsive/mobile_screen_layout.h"
 #include "responsive/web_screen_layout.h"
 #include "toolkit/navigator.h"
@@ -94,7 +94,7 @@ TEST_F(ShellFixture, TheSwitchReloadsTheUserOnceWhenCreated)
     EXPECT_EQ(reloaded.count(), 1) << "a new shell is no new switch";
 
     // A reload that fails is logged with the failure's text and the shell still shows.
-    cloud::blockingWait(cloud::firestore()->doc("users/" + userid()).del());
+    cloud::blockingWait(cloud::firestore()->doc("users/" + session().uid()).del());
     QString failure;
     try {
         cloud::blockingWait(AuthMethods().getUserDetails());

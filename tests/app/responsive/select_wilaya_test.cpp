@@ -4,7 +4,7 @@
 #include "cloud/app.h"
 #include "screens/select_wilaya_screen.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -64,8 +64,8 @@ TEST_F(WilayaFixture, SavingWaitsForTheStoreThenUpdatesTheSessionAndCloses)
     screen->saveButton()->click();
     ASSERT_TRUE(WaitFor([&] { return alive.isNull(); }));
     EXPECT_EQ(storedWilaya(uid), QStringLiteral("31- وهران"));
-    EXPECT_EQ(currentWilaya, QStringLiteral("31- وهران"));
-    EXPECT_EQ(shellWilaya, QStringLiteral("31- وهران"));
+    EXPECT_EQ(session().wilaya(), QStringLiteral("31- وهران"));
+    EXPECT_EQ(session().shellWilaya(), QStringLiteral("31- وهران"));
     EXPECT_TRUE(log.lines().contains(QStringLiteral("Wilaya updated successfully: 31- وهران")));
 }
 
@@ -73,7 +73,7 @@ TEST_F(WilayaFixture, AFailedSaveIsShownAndTheScreenStays)
 {
     // An account without a users document: the update cannot be stored.
     signIn(QStringLiteral("nodoc@example.com"), QStringLiteral("secret1"), false);
-    currentWilaya = QStringLiteral("");
+    session().setWilaya(QStringLiteral(""));
     nav->push(new QWidget);   // the shell below
     auto* screen = new SelectWilayaScreen;
     nav->push(screen);
@@ -88,5 +88,5 @@ TEST_F(WilayaFixture, AFailedSaveIsShownAndTheScreenStays)
     EXPECT_TRUE(log.lines().contains(shown));
     EXPECT_EQ(nav->top(), screen);
     EXPECT_TRUE(screen->saveButton()->isEnabled()) << "the user can try again";
-    EXPECT_TRUE(currentWilaya.isEmpty());
+    EXPECT_TRUE(session().wilaya().isEmpty());
 }

@@ -7,7 +7,7 @@
 #include "responsive/web_screen_layout.h"
 #include "screens/info/about.h"
 #include "screens/info/support.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include "screens/tutorials/tutorial_catalogue.h"
 #include "toolkit/page_view.h"
@@ -49,7 +49,7 @@ TEST_F(ShellFixture, NarrowShellOnTheDesktopGrantsPermissionButStoresNoToken)
     settle();
     const auto doc = cloud::blockingWait(cloud::firestore()->doc("users/" + uid).get());
     EXPECT_FALSE(doc.contains(QStringLiteral("token")));
-    EXPECT_EQ(shellWilaya, QStringLiteral("16- الجزائر")) << "the narrow shell keeps the province it read";
+    EXPECT_EQ(session().shellWilaya(), QStringLiteral("16- الجزائر")) << "the narrow shell keeps the province it read";
 
     // The wide shell takes no part in push messaging.
     log.clear();
@@ -107,7 +107,7 @@ TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
     // No session values loaded beforehand: the wide shell reads them itself.
     signInAs("DZ", QStringLiteral("استاذ"));
     openShell(1280);
-    ASSERT_TRUE(WaitFor([] { return currentYear == 12 && currentCountry == QLatin1String("DZ"); }));
+    ASSERT_TRUE(WaitFor([] { return session().year() == 12 && session().country() == QLatin1String("DZ"); }));
     auto* wide = shellAs<WebScreenLayout>();
 
     struct Case {
@@ -122,7 +122,7 @@ TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.country.toStdString());
-        currentCountry = c.country;
+        session().setCountry(c.country);
         wide->menuButton()->click();
         ASSERT_TRUE(wide->drawer()->isOpen());
         QStringList titles;
@@ -133,7 +133,7 @@ TEST_F(ShellFixture, WideShellReloadsTheUserAndItsDrawerFollowsTheEdition)
     }
 
     // An entry closes the drawer and pushes its page: coming back finds the shell.
-    currentCountry = QStringLiteral("DZ");
+    session().setCountry(QStringLiteral("DZ"));
     wide->menuButton()->click();
     wide->drawer()->entries().first()->click();
     EXPECT_NE(topAs<About>(), nullptr);

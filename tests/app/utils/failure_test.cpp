@@ -1,7 +1,7 @@
 #include "utils/failure.h"
 
 #include "cloud/core/value.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QWidget>
 
@@ -78,13 +78,13 @@ TEST(FailureText, EachKindReadsOneShortLineInTheEditionsLanguage)
 TEST(FailureText, APageReadsTheSignedInEditionsLanguage)
 {
     const velnor::Error failure("unavailable", "The service is unavailable.", "firestore");
-    const QString saved = currentCountry;
+    const QString saved = session().country();
     QWidget page;
-    currentCountry = QStringLiteral("FR");
+    session().setCountry(QStringLiteral("FR"));
     EXPECT_EQ(failureText(failure, &page), QStringLiteral("Connexion impossible, vérifiez votre réseau"));
-    currentCountry = QStringLiteral("MA");
+    session().setCountry(QStringLiteral("MA"));
     EXPECT_EQ(failureText(failure, &page), QStringLiteral("تعذر الاتصال، تحقق من الإنترنت"));
-    currentCountry = saved;
+    session().setCountry(saved);
 }
 
 TEST(Outcome, CarriesTheFailureItEndedOn)

@@ -1,5 +1,6 @@
 #include "resources/session_data.h"
 #include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include "temp_project.h"
 
@@ -35,11 +36,11 @@ protected:
 
     void SetUp() override
     {
-        clearSessionValues();
+        session().clear();
         const auto cred = cloud::blockingWait(cloud::auth()->createUserWithEmailAndPassword("a@example.com", "secret1"));
         uid = cred.user.uid;
     }
-    void TearDown() override { clearSessionValues(); }
+    void TearDown() override { session().clear(); }
 
     void loadUser(cloud::ValueMap changes = {})
     {
@@ -77,26 +78,26 @@ TEST_F(SessionTest, VariantsFillTheValuesAsTheirRulesSay)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clearSessionValues();
+        session().clear();
         loadUser(c.changes);
         velnor::LogCapture log;
         cloud::blockingWait(c.strict ? fetchUserDATAStrict(QStringLiteral("Error fetching user country: "))
                                      : fetchUserDATA());
-        EXPECT_EQ(userid(), uid);
-        EXPECT_EQ(currentYear, c.year);
-        EXPECT_EQ(currentWilaya, c.wilaya);
+        EXPECT_EQ(session().uid(), uid);
+        EXPECT_EQ(session().year(), c.year);
+        EXPECT_EQ(session().wilaya(), c.wilaya);
         if (c.logged.isEmpty())
             EXPECT_TRUE(log.lines().isEmpty()) << log.joined().toStdString();
         else
             EXPECT_EQ(log.lines().filter(c.logged).size(), 1) << log.joined().toStdString();
         if (c.wilaya.isEmpty())
             continue;
-        EXPECT_EQ(currentUsername, "Amina");
-        EXPECT_EQ(currentCountry, "DZ");
-        EXPECT_EQ(currentType, "طالب بكالوريا");
-        EXPECT_EQ(currentSpeciality, "رياضيات");
-        EXPECT_EQ(followers1, QStringList({"f1"}));
-        EXPECT_EQ(following1, QStringList({"g1", "g2"}));
+        EXPECT_EQ(session().username(), "Amina");
+        EXPECT_EQ(session().country(), "DZ");
+        EXPECT_EQ(session().type(), "طالب بكالوريا");
+        EXPECT_EQ(session().speciality(), "رياضيات");
+        EXPECT_EQ(session().followers(), QStringList({"f1"}));
+        EXPECT_EQ(session().following(), QStringList({"g1", "g2"}));
     }
 }
 
@@ -108,24 +109,24 @@ TEST_F(SessionTest, NobodySignedInOrNoDocument)
         EXPECT_TRUE(log.contains("User document does not exist.")) << log.joined().toStdString();
     }
     cloud::blockingWait(cloud::auth()->signOut());
-    clearSessionValues();
+    session().clear();
     velnor::LogCapture log;
     cloud::blockingWait(fetchUserDATA());
     EXPECT_TRUE(log.contains("No user is currently signed in."));
     EXPECT_THROW(cloud::blockingWait(fetchUserDATAStrict(QStringLiteral("x: "))), cloud::Error);
-    EXPECT_THROW(userid(), cloud::Error);
+    EXPECT_THROW(session().uid(), cloud::Error);
 }
 
 TEST_F(SessionTest, ClearingForgetsThePreviousAccount)
 {
     loadUser();
     cloud::blockingWait(fetchUserDATAStrict(QString()));
-    ASSERT_EQ(currentUsername, "Amina");
-    clearSessionValues();
-    EXPECT_TRUE(currentUsername.isEmpty());
-    EXPECT_TRUE(following1.isEmpty());
-    EXPECT_EQ(currentYear, 0);
-    EXPECT_EQ(userid(), uid) << "the next read takes the account signed in now";
+    ASSERT_EQ(session().username(), "Amina");
+    session().clear();
+    EXPECT_TRUE(session().username().isEmpty());
+    EXPECT_TRUE(session().following().isEmpty());
+    EXPECT_EQ(session().year(), 0);
+    EXPECT_EQ(session().uid(), uid) << "the next read takes the account signed in now";
 }
 
 TEST(Wilayat, FiftyEightProvincesInOrder)
@@ -143,7 +144,7 @@ TEST_F(SessionTest, PromotedListsSkipMembershipsAndPage)
         const char* name;
         int priority;               // matching priority courses
         QList<int> memberOf;        // which of them (by impressions rank) the user bought
-        QStringList expected;       // tutorialIDs of globalTutorialsP
+        QStringList expected;       // tutorialIDs of session().priorityCourses()
     };
     const std::vector<Case> cases = {
         {"four courses: a second query finds nothing", 4, {}, {"p0", "p1", "p2", "p3"}},
@@ -174,11 +175,11 @@ TEST_F(SessionTest, PromotedListsSkipMembershipsAndPage)
         velnor::LogCapture log;
         cloud::blockingWait(fetchTutorialsSeparately());
         QStringList ids;
-        for (const cloud::ValueMap& m : globalTutorialsP)
+        for (const cloud::ValueMap& m : session().priorityCourses())
             ids << m.value("tutorialID").toString();
         EXPECT_EQ(ids, c.expected);
-        ASSERT_EQ(globalTutorialsS.size(), 1);
-        EXPECT_EQ(globalTutorialsS.first().value("tutorialID").toString(), "s1");
+        ASSERT_EQ(session().excellenceCourses().size(), 1);
+        EXPECT_EQ(session().excellenceCourses().first().value("tutorialID").toString(), "s1");
         EXPECT_TRUE(log.contains(QStringLiteral("Priority tutorials count: %1").arg(c.expected.size())));
     }
     app = project.makeDefaultApp();

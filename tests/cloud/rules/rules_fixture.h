@@ -12,7 +12,7 @@
 #include "cloud/firestore/rest/rest_firestore.h"
 #include "cloud/rest/rest_client.h"
 #include "resources/auth_methods.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QRandomGenerator>
 #include <QSettings>
@@ -86,12 +86,12 @@ protected:
         o.projectId = settings.cloud.projectId;
         owner = cloud::rest::RestFirestore::create(std::make_shared<cloud::rest::RestClient>(QByteArray()),
                                                    std::make_shared<OwnerToken>(), o);
-        clearSessionValues();
+        session().clear();
     }
 
     void TearDown() override
     {
-        clearSessionValues();
+        session().clear();
         cloud::resetDefaultApp();
     }
 

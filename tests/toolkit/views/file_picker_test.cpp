@@ -2,7 +2,7 @@
 // the language of the file dialogs.
 #include "file_dialog_choice.h"
 #include "utils/plugin_image_picker.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "utils/utils.h"
 
 #include "cloud/core/wait.h"
@@ -111,7 +111,7 @@ TEST(FilePicker, DialogsTakeTheLanguageOfThePage)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.country) + (c.rightToLeftPage ? " right to left" : ""));
-        currentCountry = QString::fromLatin1(c.country);
+        session().setCountry(QString::fromLatin1(c.country));
         auto* page = new QWidget;
         page->setLayoutDirection(c.rightToLeftPage ? Qt::RightToLeft : Qt::LeftToRight);
         nav->push(page);
@@ -146,6 +146,6 @@ TEST(FilePicker, DialogsTakeTheLanguageOfThePage)
         EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight) << "the program keeps its own direction";
         nav->pop();
     }
-    currentCountry.clear();
+    session().setCountry({});
     toolkit::useQtTranslations(QLocale::English);
 }

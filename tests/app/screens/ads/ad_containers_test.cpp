@@ -12,7 +12,7 @@
 #include "resources/ad_manager.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/page_view.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "wait_for.h"
 #include "widgets/ads/ad_container_banner_web.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
@@ -59,7 +59,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        currentWilaya = QStringLiteral("16- الجزائر");
+        session().setWilaya(QStringLiteral("16- الجزائر"));
         manager = AdManager::create(cloud::firestore(), QStringLiteral("viewer"));
         server.set(QStringLiteral("/banner.png"), {200, png(600, 100)});
         server.set(QStringLiteral("/side.png"), {200, png(400, 800)});

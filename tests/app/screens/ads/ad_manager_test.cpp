@@ -9,7 +9,7 @@
 #include "common/log.h"
 #include "http_test_server.h"
 #include "resources/ad_manager.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "wait_for.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        currentWilaya = kProvince;
+        session().setWilaya(kProvince);
         manager = AdManager::create(cloud::firestore(), kViewer);
     }
 
@@ -242,24 +242,24 @@ TEST_F(AdManagerTest, QueueSelectionTargetsCapsAndOrders)
     EXPECT_TRUE(log.contains(QStringLiteral("Skipping malformed campaign: f")));
     EXPECT_TRUE(log.contains(QStringLiteral("Skipping malformed campaign: g")));
     EXPECT_TRUE(manager->queue().isEmpty()) << "preloadAd leaves the queue alone";
-    EXPECT_TRUE(squareAdAvailable);
-    EXPECT_TRUE(webBannerAdAvailable);
-    EXPECT_FALSE(sidebarAdAvailable);
+    EXPECT_TRUE(session().squareAdAvailable());
+    EXPECT_TRUE(session().webBannerAdAvailable());
+    EXPECT_FALSE(session().sidebarAdAvailable());
 }
 
 TEST_F(AdManagerTest, VideoPreloadFillsCachedAds)
 {
     project.load(selectionFixture());
-    cachedAds = {cloud::ValueMap{{"id", "stale"}}};
+    session().setCachedAds({cloud::ValueMap{{"id", "stale"}}});
     cloud::blockingWait(manager->preloadAdsVideos());
     // Cap 1 when not set; a campaign without a province is for everyone here.
-    EXPECT_EQ(ids(cachedAds), QStringList({"k", "c", "a", "own", "w"}));
-    EXPECT_TRUE(videoAdAvailable);
-    const cloud::ValueMap k = cachedAds.at(0);
+    EXPECT_EQ(ids(session().cachedAds()), QStringList({"k", "c", "a", "own", "w"}));
+    EXPECT_TRUE(session().videoAdAvailable());
+    const cloud::ValueMap k = session().cachedAds().at(0);
     EXPECT_EQ(k.value(QStringLiteral("videoUrl")), cloud::Value("http://v/k.mp4"));
     EXPECT_EQ(k.value(QStringLiteral("MaxSeenPerUser")), cloud::Value(qint64(1)));
-    EXPECT_EQ(cachedAds.at(4).value(QStringLiteral("videoUrl")), cloud::Value(""));
-    EXPECT_FALSE(cachedAds.at(1).contains(QStringLiteral("videoUrl")));
+    EXPECT_EQ(session().cachedAds().at(4).value(QStringLiteral("videoUrl")), cloud::Value(""));
+    EXPECT_FALSE(session().cachedAds().at(1).contains(QStringLiteral("videoUrl")));
 }
 
 TEST_F(AdManagerTest, OverlappingVideoPreloadsLeaveOneList)
@@ -267,18 +267,18 @@ TEST_F(AdManagerTest, OverlappingVideoPreloadsLeaveOneList)
     project.load(documents({campaign("a", "[" + entry("video") + "]"), campaign("b", "[" + entry("video") + "]")}));
     auto slow = std::make_shared<DelayedStore>(cloud::firestore(), std::chrono::milliseconds(30));
     auto remote = AdManager::create(slow, kViewer);
-    cachedAds = {cloud::ValueMap{{"id", "old"}}};
+    session().setCachedAds({cloud::ValueMap{{"id", "old"}}});
     auto first = remote->preloadAdsVideos();
     auto second = remote->preloadAdsVideos();
-    EXPECT_EQ(ids(cachedAds), QStringList({"old"})) << "the list is kept until the answer is there";
+    EXPECT_EQ(ids(session().cachedAds()), QStringList({"old"})) << "the list is kept until the answer is there";
     auto third = remote->preloadAdsVideos();
     cloud::blockingWait(std::move(first));
     cloud::blockingWait(std::move(second));
     cloud::blockingWait(std::move(third));
-    EXPECT_EQ(ids(cachedAds), QStringList({"a", "b"}));
+    EXPECT_EQ(ids(session().cachedAds()), QStringList({"a", "b"}));
     EXPECT_EQ(slow->queries, 1);
     cloud::blockingWait(remote->preloadAdsVideos());
-    EXPECT_EQ(ids(cachedAds), QStringList({"a", "b"}));
+    EXPECT_EQ(ids(session().cachedAds()), QStringList({"a", "b"}));
     EXPECT_EQ(slow->queries, 2);
 }
 
@@ -293,8 +293,8 @@ TEST_F(AdManagerTest, RetiredManagerLeavesSharedValuesAlone)
     cloud::blockingWait(std::move(lateSelection));
     cloud::blockingWait(std::move(latePreload));
     EXPECT_TRUE(old->queue().isEmpty());
-    EXPECT_TRUE(cachedAds.isEmpty());
-    EXPECT_FALSE(squareAdAvailable || videoAdAvailable);
+    EXPECT_TRUE(session().cachedAds().isEmpty());
+    EXPECT_FALSE(session().squareAdAvailable() || session().videoAdAvailable());
     cloud::blockingWait(old->trackImpression(QStringLiteral("a"), QStringLiteral("square"), true));
     cloud::blockingWait(old->trackClick(QStringLiteral("a"), QStringLiteral("square")));
     EXPECT_FALSE(exists(QStringLiteral("advertising/a/UserViews/viewer")));
@@ -304,11 +304,11 @@ TEST_F(AdManagerTest, RetiredManagerLeavesSharedValuesAlone)
 
 TEST_F(AdManagerTest, EmptyVideoPreloadClearsTheFlag)
 {
-    videoAdAvailable = true;
-    cachedAds = {cloud::ValueMap{{"id", "old"}}};
+    session().setVideoAdAvailable(true);
+    session().setCachedAds({cloud::ValueMap{{"id", "old"}}});
     cloud::blockingWait(manager->preloadAdsVideos());
-    EXPECT_TRUE(cachedAds.isEmpty());
-    EXPECT_FALSE(videoAdAvailable);
+    EXPECT_TRUE(session().cachedAds().isEmpty());
+    EXPECT_FALSE(session().videoAdAvailable());
 }
 
 TEST_F(AdManagerTest, PictureFlagsOnlyRiseDuringASession)
@@ -337,9 +337,9 @@ TEST_F(AdManagerTest, PictureFlagsOnlyRiseDuringASession)
         if (!step.fixture.isEmpty())
             project.load(step.fixture);
         cloud::blockingWait(manager->preloadAd());
-        EXPECT_EQ(squareAdAvailable, step.square);
-        EXPECT_EQ(sidebarAdAvailable, step.sidebar);
-        EXPECT_EQ(webBannerAdAvailable, step.banner);
+        EXPECT_EQ(session().squareAdAvailable(), step.square);
+        EXPECT_EQ(session().sidebarAdAvailable(), step.sidebar);
+        EXPECT_EQ(session().webBannerAdAvailable(), step.banner);
     }
 }
 
@@ -352,7 +352,7 @@ TEST_F(AdManagerTest, QueueOperations)
 
     cloud::blockingWait(manager->loadNextAd());
     EXPECT_EQ(ids(manager->queue()), QStringList({"a", "b"}));
-    EXPECT_TRUE(sidebarAdAvailable);
+    EXPECT_TRUE(session().sidebarAdAvailable());
 
     // A non-empty queue is not reloaded.
     project.load(documents({campaign("0", "[" + entry("sidebar") + "]", R"("Budget": 0.5, )")}));
@@ -410,31 +410,31 @@ TEST_F(AdManagerTest, PictureChecksOnlyLog)
 
 TEST_F(AdManagerTest, AccessorFollowsTheSignedInAccount)
 {
-    EXPECT_THROW(adManager(), cloud::Error);
+    EXPECT_THROW(session().adManager(), cloud::Error);
     const QString first = signIn(QStringLiteral("one@example.com"));
-    const std::shared_ptr<AdManager> one = adManager();
+    const std::shared_ptr<AdManager> one = session().adManager();
     EXPECT_EQ(one->uid(), first);
-    EXPECT_EQ(adManager(), one);
+    EXPECT_EQ(session().adManager(), one);
 
     project.load(documents({campaign("a", "[" + entry("square") + ", " + entry("video") + "]")}));
     cloud::blockingWait(one->initialize());
     cloud::blockingWait(one->preloadAdsVideos());
-    ASSERT_TRUE(squareAdAvailable && videoAdAvailable);
-    ASSERT_EQ(cachedAds.size(), 1);
+    ASSERT_TRUE(session().squareAdAvailable() && session().videoAdAvailable());
+    ASSERT_EQ(session().cachedAds().size(), 1);
 
     cloud::blockingWait(cloud::auth()->signOut());
     settle(); // the sign-out is announced from the event loop
     EXPECT_TRUE(one->isRetired());
     EXPECT_TRUE(one->queue().isEmpty());
-    EXPECT_TRUE(cachedAds.isEmpty());
-    EXPECT_FALSE(squareAdAvailable || videoAdAvailable);
-    EXPECT_THROW(adManager(), cloud::Error);
+    EXPECT_TRUE(session().cachedAds().isEmpty());
+    EXPECT_FALSE(session().squareAdAvailable() || session().videoAdAvailable());
+    EXPECT_THROW(session().adManager(), cloud::Error);
 
     const QString second = signIn(QStringLiteral("two@example.com"));
-    const std::shared_ptr<AdManager> two = adManager();
+    const std::shared_ptr<AdManager> two = session().adManager();
     EXPECT_NE(two, one);
     EXPECT_EQ(two->uid(), second);
-    EXPECT_EQ(adManager(), two);
+    EXPECT_EQ(session().adManager(), two);
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 #include "resources/ad_manager.h"
 #include "screens/tools/study_tools_list.h"
 #include "screens/tools/study_tools_page.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "wait_for.h"
 #include "widgets/ads/ad_container_banner_web.h"
 
@@ -30,7 +30,7 @@ TEST_F(ToolsPageBanner, EmptyWithoutSignedInViewerOrCampaign)
         SCOPED_TRACE(signedIn ? "no banner campaign" : "nobody signed in");
         if (signedIn) {
             signIn(QStringLiteral("amina@example.com"));
-            cloud::blockingWait(adManager()->initialize());
+            cloud::blockingWait(session().adManager()->initialize());
         }
         auto* page = new StudyToolsPage;
         nav->push(page);
@@ -53,7 +53,7 @@ TEST_F(ToolsPageBanner, ShowsABannerCampaignAndChargesItOnce)
     project.load(documents({campaign(
         "wb", "[" + entry("webbanner", ", \"ImageURL\": \"" + server.url("/b.png").toUtf8() + "\", \"CPM\": 1000") + "]")}));
     const QString uid = signIn(QStringLiteral("amina@example.com"));
-    cloud::blockingWait(adManager()->initialize());
+    cloud::blockingWait(session().adManager()->initialize());
 
     auto* page = new StudyToolsPage;
     nav->push(page);

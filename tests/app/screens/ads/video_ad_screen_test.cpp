@@ -11,7 +11,7 @@
 #include "resources/ad_manager.h"
 #include "screens/ads/video_ad_screen.h"
 #include "screens/challenges/material_selection_screen.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "wait_for.h"
 
 #include <QDesktopServices>
@@ -38,7 +38,7 @@ protected:
     void SetUp() override
     {
         AppFixture::SetUp();
-        currentWilaya = QStringLiteral("16- الجزائر");
+        session().setWilaya(QStringLiteral("16- الجزائر"));
         manager = AdManager::create(cloud::firestore(), QStringLiteral("viewer"));
         auto* welcome = new QWidget;
         welcome->setObjectName(QStringLiteral("welcome"));

@@ -17,7 +17,7 @@
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -76,7 +76,7 @@ protected:
 TEST_F(DuelScreensTest, SubjectChoiceSavesOnceAndOpensOneWaitingScreen)
 {
     const QString uid = student("amine", QStringLiteral("رياضيات"));
-    setUserid(uid);
+    session().setUid(uid);
     auto* page = new MaterialSelectionScreen;
     nav->push(page);
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->okButton() != nullptr; }));
@@ -129,7 +129,7 @@ TEST_F(DuelScreensTest, SubjectChoiceSavesOnceAndOpensOneWaitingScreen)
 TEST_F(DuelScreensTest, SubjectChoiceOfferedByStreamAndFailureShown)
 {
     // A stream that is none of the nine: nothing offered, select-all shows ticked, OK gives the message.
-    setUserid(student("other", QStringLiteral("شعبة اخرى")));
+    session().setUid(student("other", QStringLiteral("شعبة اخرى")));
     auto* page = new MaterialSelectionScreen;
     nav->push(page);
     ASSERT_TRUE(testing_support::waitUntil([&] { return page->okButton() != nullptr; }));
@@ -146,7 +146,7 @@ TEST_F(DuelScreensTest, SubjectChoiceOfferedByStreamAndFailureShown)
     EXPECT_EQ(fr->appBar()->title(), QStringLiteral("Choisir les matériaux et les chapitres"));
 
     // The stream cannot be read: a one-line message instead of a spinner for ever.
-    clearSessionValues();
+    session().clear();
     cloud::blockingWait(cloud::auth()->signOut());
     auto* failing = new MaterialSelectionScreen;
     nav->push(failing);
@@ -184,7 +184,7 @@ public:
 
 TEST_F(DuelScreensTest, FrenchStartOpensOneSubjectChoiceWhateverTheAdDoes)
 {
-    setUserid(student("lea", QStringLiteral("x"), QStringLiteral("FR")));
+    session().setUid(student("lea", QStringLiteral("x"), QStringLiteral("FR")));
     struct Case {
         const char* name;
         bool client;
@@ -239,7 +239,7 @@ TEST_F(DuelScreensTest, FrenchStartOpensOneSubjectChoiceWhateverTheAdDoes)
 TEST_F(DuelScreensTest, LeaderboardRanksTheTopTenWithTotals)
 {
     const QString viewer = student("viewer", QStringLiteral("رياضيات"));
-    setUserid(viewer);
+    session().setUid(viewer);
     // Three ranked users, one without a total (never ranked), the viewer without a total.
     put("users/a", {{"username", "alpha"}, {"totalscore", 30}, {"country", "DZ"}});
     put("users/b", {{"username", "<b>bold</b>"}, {"totalscore", 50}, {"country", "FR"}});
@@ -305,7 +305,7 @@ TEST_F(DuelScreensTest, TwoPlayersFromSubjectChoiceToBothResults)
     };
     const Player players[] = {{a, nav}, {b, navB}};
     for (const Player& p : players) {
-        setUserid(p.uid);
+        session().setUid(p.uid);
         auto* welcome = new ChallengeWelcomeScreen;
         p.nav->push(welcome);
         click(welcome->startButton());

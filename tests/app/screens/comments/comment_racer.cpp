@@ -6,7 +6,7 @@
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "services/comment_service.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         settings.projectDir = args[1];
         cloud::blockingWait(cloud::initializeApp(settings));
         const QString uid = args[3];
-        currentUsername = uid;
+        session().setUsername(uid);
         CommentService service(cloud::firestore(), args[2]);
         int sent = 0;
         int failures = 0;

@@ -11,7 +11,7 @@
 #include "ink_span.h"
 #include "screenshot_fixture.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -28,7 +28,7 @@ protected:
     {
         AppFixture::SetUp();
         me = signIn("amina@example.com");
-        currentUsername = QStringLiteral("Amina");
+        session().setUsername(QStringLiteral("Amina"));
         setDoc("posts/p1", {{"postId", "p1"}, {"uid", me}, {"numComment", 0}});
     }
 

@@ -4,7 +4,7 @@
 
 #include "cloud/app.h"
 #include "resources/bunny_cdn_storage_service.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,8 +47,8 @@ protected:
         for (const QString uid : {"author", "sender", "commenter", "replier"})
             setDoc("users/" + uid, {{"uid", uid}, {"username", uid}});
         setDoc("posts/p1", {{"postId", "p1"}, {"uid", "author"}, {"numComment", 4}});
-        currentUsername = QStringLiteral("Amina");
-        currentPhotoUrl = QStringLiteral("https://cdn.example.net/amina.jpg");
+        session().setUsername(QStringLiteral("Amina"));
+        session().setPhotoUrl(QStringLiteral("https://cdn.example.net/amina.jpg"));
     }
 
     void setDoc(const QString& path, cloud::ValueMap data)
@@ -103,7 +103,7 @@ TEST_F(CommentServiceTest, ACommentIsWrittenCountedAndNotifiedOnce)
     ASSERT_TRUE(stored.has_value());
     EXPECT_EQ(stored->keys(), QStringList({"profilePic", "name", "uid", "text", "commentId", "datePublished",
                                            "photoUrls", "pdfUrls", "postId", "likes"}));
-    EXPECT_EQ(stored->value("profilePic").toString(), currentPhotoUrl);
+    EXPECT_EQ(stored->value("profilePic").toString(), session().photoUrl());
     EXPECT_EQ(stored->value("name").toString(), "Amina");
     EXPECT_EQ(stored->value("uid").toString(), "sender");
     EXPECT_EQ(stored->value("text").toString(), "salut");

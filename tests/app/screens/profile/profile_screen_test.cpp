@@ -7,7 +7,7 @@
 #include "screens/profile/my_posts_page.h"
 #include "screens/settings/settings_screen.h"
 #include "toolkit/image_picker.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/profile_follow_button.h"
 
 #include <QBuffer>
@@ -143,10 +143,10 @@ TEST_F(ProfileScreenTest, FollowingChangesTheCountByOneAndFailuresGoBack)
     EXPECT_EQ(s->followButton()->text(), "الغاء المتابعة");
     EXPECT_EQ(user("users/teacher").value("followers").toStringList(), QStringList({"x", me}));
     EXPECT_EQ(user("users/" + me).value("following").toStringList(), QStringList({"teacher"}));
-    EXPECT_TRUE(following1.contains("teacher"));
+    EXPECT_TRUE(session().following().contains("teacher"));
 
     // Unfollow even though the session list no longer knows the follow.
-    following1.clear();
+    session().setFollowing({});
     s->followButton()->button()->click();
     ASSERT_TRUE(WaitFor([&] { return done.count() == 2; }));
     EXPECT_FALSE(s->isFollowing());
@@ -160,12 +160,12 @@ TEST_F(ProfileScreenTest, FollowingChangesTheCountByOneAndFailuresGoBack)
     EXPECT_FALSE(s->isFollowing());
     EXPECT_EQ(s->followers(), 1);
     EXPECT_EQ(s->followButton()->text(), "متابعة");
-    EXPECT_FALSE(following1.contains("teacher"));
+    EXPECT_FALSE(session().following().contains("teacher"));
 }
 
 TEST_F(ProfileScreenTest, PhotoChange)
 {
-    currentPhotoUrl = QStringLiteral("https://old.example/p.jpg");
+    session().setPhotoUrl(QStringLiteral("https://old.example/p.jpg"));
     const QString before = user("users/" + me).value("photoUrl").toString();
     ProfileScreen* s = open(me, "FR");
     QSignalSpy done(s, &ProfileScreen::imageFinished);
@@ -200,11 +200,11 @@ TEST_F(ProfileScreenTest, PhotoChange)
         const QString now = user("users/" + me).value("photoUrl").toString();
         if (!c.changes) {
             EXPECT_EQ(now, before) << c.name;
-            EXPECT_EQ(currentPhotoUrl, "https://old.example/p.jpg") << c.name;
+            EXPECT_EQ(session().photoUrl(), "https://old.example/p.jpg") << c.name;
             EXPECT_FALSE(s->hasNewPicture()) << c.name;
         } else {
             EXPECT_TRUE(now.contains("profilePhotos/")) << now.toStdString();
-            EXPECT_EQ(currentPhotoUrl, now);
+            EXPECT_EQ(session().photoUrl(), now);
             EXPECT_TRUE(s->hasNewPicture());
         }
     }

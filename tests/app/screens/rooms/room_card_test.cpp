@@ -95,7 +95,7 @@ TEST_F(RoomCardTest, DetailLineAvatarAndWhereATapLeads)
     settle();
 
     // The owner reaches the chat even when no longer listed as a member.
-    setUserid(me);
+    session().setUid(me);
     data.insert("ownerUid", me);
     showCard(data)->open();
     settle();

@@ -11,7 +11,7 @@
 #include "models/study_room.h"
 #include "services/study_room_service.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -30,8 +30,8 @@ protected:
     {
         AppFixture::SetUp();
         me = signIn(QStringLiteral("me@example.com"));
-        setUserid(me);
-        currentUsername = QStringLiteral("Me");
+        session().setUid(me);
+        session().setUsername(QStringLiteral("Me"));
     }
 
     static cloud::ValueList list(const QStringList& texts)

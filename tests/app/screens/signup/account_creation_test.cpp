@@ -11,7 +11,7 @@
 #include "screens/signup/emailphone_sign_up.h"
 #include "screens/signup/personal_signup_screen.h"
 #include "toolkit/text_input.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QPushButton>
 
@@ -197,10 +197,10 @@ TEST_F(AccountCreation, SuccessLeavesOnlyTheShellAndLoadsTheNewUser)
     settle();
     EXPECT_EQ(routeNames(), QStringList{"ResponsiveLayout"}) << "back cannot lead into the sign-up steps";
     EXPECT_FALSE(nav->canPop());
-    EXPECT_TRUE(WaitFor([] { return currentUsername == QLatin1String("Amine"); }));
-    EXPECT_EQ(currentCountry, QStringLiteral("DZ"));
-    EXPECT_EQ(currentWilaya, QStringLiteral("16- الجزائر"));
-    EXPECT_EQ(currentYear, 12);
+    EXPECT_TRUE(WaitFor([] { return session().username() == QLatin1String("Amine"); }));
+    EXPECT_EQ(session().country(), QStringLiteral("DZ"));
+    EXPECT_EQ(session().wilaya(), QStringLiteral("16- الجزائر"));
+    EXPECT_EQ(session().year(), 12);
 }
 
 TEST_F(AccountCreation, AFailedCreationShowsItsTextAndTheFormStaysEditable)

@@ -13,7 +13,7 @@
 #include "screens/settings/settings_screen.h"
 #include "screens/settings/settings_widgets.h"
 #include "toolkit/text_input.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QDir>
 #include <QFile>
@@ -178,14 +178,14 @@ TEST_F(SettingsPages, PasswordChangeChecksTheCurrentPasswordFirst)
 
 TEST_F(SettingsPages, SigningOutLeavesOnlyTheLoginPage)
 {
-    currentUsername = QStringLiteral("user amine");
+    session().setUsername(QStringLiteral("user amine"));
     auto* page = push(new SettingsScreen(QStringLiteral("FR"), QStringLiteral("fr")));
     click(page->rows().last());
     ASSERT_TRUE(WaitFor([&] { return topAs<LoginScreen>() != nullptr; }));
     settle();
     EXPECT_EQ(routeNames(), QStringList{"LoginScreen"});
     EXPECT_FALSE(cloud::auth()->currentUser().has_value());
-    EXPECT_TRUE(currentUsername.isEmpty());
+    EXPECT_TRUE(session().username().isEmpty());
 }
 
 TEST_F(SettingsPages, ASignOutThatCannotRemoveTheSessionIsShownAndThePageStays)
@@ -194,10 +194,10 @@ TEST_F(SettingsPages, ASignOutThatCannotRemoveTheSessionIsShownAndThePageStays)
     const QStringList files = sessions.entryList({QStringLiteral("*.json")}, QDir::Files);
     ASSERT_EQ(files.size(), 1);
     // A folder with content in the session's place: removing it fails.
-    const QString session = sessions.filePath(files.first());
-    ASSERT_TRUE(QFile::remove(session));
-    ASSERT_TRUE(QDir().mkpath(session + QStringLiteral("/inside")));
-    currentUsername = QStringLiteral("user amine");
+    const QString sessionFile = sessions.filePath(files.first());
+    ASSERT_TRUE(QFile::remove(sessionFile));
+    ASSERT_TRUE(QDir().mkpath(sessionFile + QStringLiteral("/inside")));
+    session().setUsername(QStringLiteral("user amine"));
     toolkit::clearSnackBarHistory();
 
     auto* page = push(new SettingsScreen(QStringLiteral("FR"), QStringLiteral("fr")));
@@ -207,6 +207,6 @@ TEST_F(SettingsPages, ASignOutThatCannotRemoveTheSessionIsShownAndThePageStays)
     EXPECT_EQ(lastSnack(), QStringLiteral("Une erreur est survenue, réessayez"));
     EXPECT_EQ(topAs<SettingsScreen>(), page);
     EXPECT_TRUE(cloud::auth()->currentUser().has_value());
-    EXPECT_EQ(currentUsername, QStringLiteral("user amine"));
-    ASSERT_TRUE(QDir(session).removeRecursively());
+    EXPECT_EQ(session().username(), QStringLiteral("user amine"));
+    ASSERT_TRUE(QDir(sessionFile).removeRecursively());
 }

@@ -11,7 +11,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -35,11 +35,11 @@ protected:
         QFile f(scratch.filePath(QStringLiteral("notes.pdf")));
         f.open(QIODevice::WriteOnly);
         f.write("%PDF-1.4\n%fake\n");
-        currentPhotoUrl.clear();
+        session().setPhotoUrl({});
     }
     void TearDown() override
     {
-        currentPhotoUrl.clear();
+        session().setPhotoUrl({});
         PostsFixture::TearDown();
     }
     PostScreen* open()
@@ -75,7 +75,7 @@ TEST_F(DzComposerTest, WritesTheAlgerianPost)
     screen->pickPDFs();
     settle();
     screen->subjectBox()->setCurrentIndex(2);
-    currentPhotoUrl = cdnPublicBaseUrl() + QStringLiteral("profilePhotos/1.jpg");
+    session().setPhotoUrl(cdnPublicBaseUrl() + QStringLiteral("profilePhotos/1.jpg"));
     ASSERT_TRUE(publish(screen, QStringLiteral("  hello \n")));
     const QList<cloud::ValueMap> posts = storedPosts();
     ASSERT_EQ(posts.size(), 1);
@@ -86,7 +86,7 @@ TEST_F(DzComposerTest, WritesTheAlgerianPost)
     EXPECT_EQ(p.value(QStringLiteral("material")).toString(), QStringLiteral("فيزياء"));
     EXPECT_EQ(p.value(QStringLiteral("spec")).toString(), QStringLiteral("رياضيات"));
     EXPECT_EQ(p.value(QStringLiteral("uid")).toString(), viewer);
-    EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), currentPhotoUrl);
+    EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), session().photoUrl());
     EXPECT_EQ(p.value(QStringLiteral("pdfsUrl")).toStringList().size(), 1);
     EXPECT_TRUE(screen->textField()->toPlainText().isEmpty());
     EXPECT_EQ(screen->selectedSubject(), QStringLiteral("فيزياء")) << "the subject stays";
@@ -140,13 +140,13 @@ TEST_F(DzComposerTest, PhotoAddresses)
     }
 
     // Two posts: the photo is copied for the first only.
-    currentPhotoUrl = ownUrl;
+    session().setPhotoUrl(ownUrl);
     PostScreen* screen = open();
     ASSERT_TRUE(publish(screen, QStringLiteral("one")));
-    const QString first = currentPhotoUrl;
+    const QString first = session().photoUrl();
     EXPECT_TRUE(bunnyCDNStorageService().isCdnAddress(first));
     ASSERT_TRUE(publish(screen, QStringLiteral("two")));
-    EXPECT_EQ(currentPhotoUrl, first);
+    EXPECT_EQ(session().photoUrl(), first);
     for (const cloud::ValueMap& p : storedPosts())
         EXPECT_EQ(p.value(QStringLiteral("profileImage")).toString(), first);
 }

@@ -16,8 +16,9 @@
 #include "screens/rooms/rooms_screen.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
+#include "toolkit/network_image.h"
 #include "toolkit/snack_bar.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QCoro/QCoroSignal>
 #include <QLabel>
@@ -40,15 +41,18 @@ protected:
         PostsFixture::SetUp();
         Reads* r = &reads;
         InfiniteScrollListViewDZ::setPageReader([r](cloud::Query query) { return r->read(std::move(query)); });
-        squareAdAvailable = videoAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
+        session().setSquareAdAvailable(false);
+        session().setVideoAdAvailable(false);
+        session().setWebBannerAdAvailable(false);
+        session().setSidebarAdAvailable(false);
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
     }
     void TearDown() override
     {
         InfiniteScrollListViewDZ::setPageReader({});
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
         PostsFixture::TearDown();
     }
     // `n` Algerian posts, newest first d00, d01, ...; `teacherSeen` gives
@@ -282,19 +286,20 @@ TEST_F(DzListTest, CourseImpressionsInStoreAndInTheFirstList)
         course.insert(QStringLiteral("tutorialID"), QString::fromUtf8(id));
         course.insert(QStringLiteral("impressions"), qint64(4));
         cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/") + id).set(course));
-        globalTutorialsP.append(course);
+        session().priorityCoursesToCount()->append(course);
     }
-    cloud::blockingWait(InfiniteScrollListViewDZ::incrementImpressions(QStringLiteral("c2"), &globalTutorialsP));
+    cloud::blockingWait(InfiniteScrollListViewDZ::incrementImpressions(QStringLiteral("c2"), session().priorityCoursesToCount()));
     cloud::blockingWait(InfiniteScrollListViewDZ::incrementImpressions(QStringLiteral("c1"), nullptr));
     EXPECT_EQ(posts_test::readDocument(QStringLiteral("tutorials/c1")).value(QStringLiteral("impressions")).toInt(), 5);
     EXPECT_EQ(posts_test::readDocument(QStringLiteral("tutorials/c2")).value(QStringLiteral("impressions")).toInt(), 5);
-    EXPECT_EQ(globalTutorialsP[0].value(QStringLiteral("impressions")).toInt(), 4) << "counted in the store only";
-    EXPECT_EQ(globalTutorialsP[1].value(QStringLiteral("impressions")).toInt(), 5);
+    EXPECT_EQ(session().priorityCourses()[0].value(QStringLiteral("impressions")).toInt(), 4) << "counted in the store only";
+    EXPECT_EQ(session().priorityCourses()[1].value(QStringLiteral("impressions")).toInt(), 5);
     // A missing course: logged, nothing in memory.
-    globalTutorialsP.append(globalTutorialsP[0]);
-    globalTutorialsP[2].insert(QStringLiteral("tutorialID"), QStringLiteral("gone"));
-    cloud::blockingWait(InfiniteScrollListViewDZ::incrementImpressions(QStringLiteral("gone"), &globalTutorialsP));
-    EXPECT_EQ(globalTutorialsP[2].value(QStringLiteral("impressions")).toInt(), 4);
+    QList<cloud::ValueMap>& inMemory = *session().priorityCoursesToCount();
+    inMemory.append(inMemory[0]);
+    inMemory[2].insert(QStringLiteral("tutorialID"), QStringLiteral("gone"));
+    cloud::blockingWait(InfiniteScrollListViewDZ::incrementImpressions(QStringLiteral("gone"), session().priorityCoursesToCount()));
+    EXPECT_EQ(session().priorityCourses()[2].value(QStringLiteral("impressions")).toInt(), 4);
 }
 
 TEST_F(DzListTest, NarrowListShowsBannerPromptAndPromotionsAmongPosts)
@@ -305,7 +310,7 @@ TEST_F(DzListTest, NarrowListShowsBannerPromptAndPromotionsAmongPosts)
         course.insert(QStringLiteral("teacher"), QStringLiteral("<b>T</b>"));
         course.insert(QStringLiteral("impressions"), qint64(0));
         cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/") + id).set(course));
-        globalTutorialsS.append(course);
+        session().excellenceCoursesToCount()->append(course);
     }
     storePosts(40);
     window->resize(500, 700);
@@ -348,7 +353,7 @@ TEST_F(DzListTest, NarrowListShowsBannerPromptAndPromotionsAmongPosts)
 TEST_F(DzListTest, FeedScreenBarByWidthAndItsButtons)
 {
     storePosts(3);
-    following1 = QStringList{QStringLiteral("followed")};
+    session().setFollowing(QStringList{QStringLiteral("followed")});
     for (const auto& [width, bar] : {std::pair{599, true}, std::pair{600, false}}) {
         SCOPED_TRACE(width);
         window->resize(width, 700);
@@ -379,7 +384,7 @@ TEST_F(DzListTest, FeedScreenBarByWidthAndItsButtons)
         nav->pop();
         settle();
     }
-    following1.clear();
+    session().setFollowing({});
 }
 
 // After a failed read of the user's fields, a tap shows the failure and
@@ -450,8 +455,8 @@ TEST_F(DzListTest, PromotionOfACourseWithMissingFields)
     bare.insert(QStringLiteral("tutorialID"), QStringLiteral("c1"));
     bare.insert(QStringLiteral("impressions"), qint64(0));
     cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/c1")).set(bare));
-    globalTutorialsP = {noId, noId};
-    globalTutorialsS = {bare};
+    session().setPriorityCourses({noId, noId});
+    session().setExcellenceCourses({bare});
     storePosts(40);
     window->resize(500, 700);
     settle();
@@ -490,7 +495,7 @@ TEST_F(DzListTest, PromotionCountedJustOverHalfVisibleOnly)
     course.insert(QStringLiteral("teacher"), QStringLiteral("T"));
     course.insert(QStringLiteral("impressions"), qint64(0));
     cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/c1")).set(course));
-    globalTutorialsP.append(course);
+    session().priorityCoursesToCount()->append(course);
     storePosts(40);
     window->resize(500, 700);
     settle();
@@ -518,3 +523,60 @@ TEST_F(DzListTest, PromotionCountedJustOverHalfVisibleOnly)
     EXPECT_EQ(impressions(), 1);
 }
 
+// The list built, the session's photo and promoted courses change: the prompt
+// and the promotions follow without a new list; a list that is gone is left
+// alone.
+TEST_F(DzListTest, PromptPhotoAndPromotionsFollowTheSession)
+{
+    const QString before = QStringLiteral("https://cdn.example.net/before.jpg");
+    const QString after = QStringLiteral("https://cdn.example.net/after.jpg");
+    session().setPhotoUrl(before);
+    QList<cloud::ValueMap> courses;
+    for (const char* id : {"c1", "c2"}) {
+        cloud::ValueMap course;
+        course.insert(QStringLiteral("tutorialID"), QString::fromUtf8(id));
+        course.insert(QStringLiteral("teacher"), QStringLiteral("T"));
+        course.insert(QStringLiteral("impressions"), qint64(0));
+        cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("tutorials/") + id).set(course));
+        courses.append(course);
+    }
+    storePosts(40);
+    window->resize(500, 700);
+    settle();
+    InfiniteScrollListViewDZ* list = openList();
+    const auto promotions = [list] {
+        int n = 0;
+        for (const dz_feed::LayoutItem& item : list->layout().items)
+            n += item.kind == dz_feed::ItemKind::Promotion ? 1 : 0;
+        return n;
+    };
+    EXPECT_EQ(promotions(), 0);
+    QWidget* prompt = list->findChild<QWidget*>(QStringLiteral("postingPrompt"));
+    ASSERT_NE(prompt, nullptr);
+    QPointer<toolkit::NetworkImage> avatar = prompt->findChild<toolkit::NetworkImage*>();
+    ASSERT_NE(avatar, nullptr);
+    EXPECT_EQ(avatar->address(), before);
+
+    session().setPhotoUrl(after);
+    ASSERT_FALSE(avatar.isNull()) << "the same prompt, not a new one";
+    EXPECT_EQ(avatar->address(), after);
+
+    session().setExcellenceCourses(courses);
+    settle();
+    ASSERT_GT(list->layout().items.size(), 30);
+    EXPECT_EQ(list->layout().items[14].kind, dz_feed::ItemKind::Promotion);
+    EXPECT_EQ(promotions(), 2);
+    session().setExcellenceCourses({});
+    settle();
+    EXPECT_EQ(promotions(), 0) << "the courses left the session";
+
+    QPointer<InfiniteScrollListViewDZ> held(list);
+    nav->pop();
+    settle();
+    delete held.data();
+    ASSERT_TRUE(avatar.isNull());
+    session().setPhotoUrl(before);
+    session().setExcellenceCourses(courses);
+    settle();
+    session().setPhotoUrl({});
+}

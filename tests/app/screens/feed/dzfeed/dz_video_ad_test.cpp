@@ -15,7 +15,7 @@
 #include "screens/feed/infinite_scroll_list_view_dz.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/post_text.h"
 
 #include <QDesktopServices>
@@ -117,10 +117,12 @@ protected:
             fake = new FakePlayer(parent);
             return fake;
         });
-        squareAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
-        videoAdAvailable = true;
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
+        session().setSquareAdAvailable(false);
+        session().setWebBannerAdAvailable(false);
+        session().setSidebarAdAvailable(false);
+        session().setVideoAdAvailable(true);
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
         window->resize(500, 700);
         storePosts(12);
         nav->push(new QWidget);   // under the lists, so that popping a list ends it
@@ -133,7 +135,7 @@ protected:
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
         DzVideoAd::setPlayerFactory({});
-        cachedAds.clear();
+        session().setCachedAds({});
         PostsFixture::TearDown();
     }
 
@@ -148,13 +150,13 @@ protected:
             cloud::blockingWait(cloud::firestore()->collection(QStringLiteral("posts")).doc(s.id).set(posts_test::postMap(s)));
         }
     }
-    // Stores the campaign and puts it in cachedAds as the manager holds it.
+    // Stores the campaign and puts it in the session's campaigns as the manager holds it.
     static void offer(const cloud::ValueMap& doc, const QString& id = kCampaign)
     {
         cloud::blockingWait(cloud::firestore()->doc(QStringLiteral("advertising/") + id).set(doc));
         cloud::ValueMap held = doc;
         held.insert(QStringLiteral("id"), id);
-        cachedAds.append(held);
+        session().setCachedAds(session().cachedAds() + QList<cloud::ValueMap>{held});
     }
     static void offerVideo(const QString& link = QStringLiteral("https://shop.example/offer"),
                            const QString& advertiser = QStringLiteral("<b>Maker</b>"))
@@ -242,7 +244,7 @@ TEST_F(DzVideoAdTest, NamesAreCutAfterTwentyCharactersNeverInsideOne)
     }
 }
 
-// The campaign comes from cachedAds as the list starts: the first one with a
+// The campaign comes from session().cachedAds() as the list starts: the first one with a
 // "video" entry; with none, the slot stays an empty item and no player is made.
 TEST_F(DzVideoAdTest, SlotStaysEmptyWithoutAVideoCampaign)
 {
@@ -332,7 +334,7 @@ TEST_F(DzVideoAdTest, DescriptionShowsOnlyWhenThereIsOne)
     } cases[] = {{"Offre du jour", true}, {"", false}, {"  \n ", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.description);
-        cachedAds.clear();
+        session().setCachedAds({});
         cloud::ValueMap entry = placement(QStringLiteral("video"), QStringLiteral("https://cdn.example/ad.mp4"),
                                           QStringLiteral("https://shop.example/offer"));
         entry.insert(QStringLiteral("Description"), QString::fromUtf8(c.description));
@@ -395,7 +397,7 @@ TEST_F(DzVideoAdTest, ImpressionOnceJustOverHalfVisiblePricedByPastViews)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        cachedAds.clear();
+        session().setCachedAds({});
         offerVideo();
         const QString viewPath = QStringLiteral("advertising/") + kCampaign + QStringLiteral("/UserViews/") + viewer;
         cloud::blockingWait(cloud::firestore()->doc(viewPath).del());
@@ -404,7 +406,7 @@ TEST_F(DzVideoAdTest, ImpressionOnceJustOverHalfVisiblePricedByPastViews)
             record.insert(QStringLiteral("viewCount"), *c.pastViews);
             cloud::blockingWait(cloud::firestore()->doc(viewPath).set(record));
         }
-        ASSERT_EQ(cloud::blockingWait(DzVideoAd::isFirstView(adManager(), kCampaign)), c.firstView);
+        ASSERT_EQ(cloud::blockingWait(DzVideoAd::isFirstView(session().adManager(), kCampaign)), c.firstView);
 
         InfiniteScrollListViewDZ* list = openList();
         DzVideoAd* ad = list->videoAd();
@@ -502,7 +504,7 @@ TEST_F(DzVideoAdTest, LinksThatAreNotWebAddressesAreNeitherOpenedNorCharged)
     };
     for (const QString& link : refused) {
         SCOPED_TRACE(link.toStdString());
-        cachedAds.clear();
+        session().setCachedAds({});
         offerVideo(link);
         InfiniteScrollListViewDZ* list = openList();
         velnor::LogCapture log;

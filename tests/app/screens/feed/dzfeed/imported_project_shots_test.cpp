@@ -33,7 +33,7 @@
 #include "responsive/responsive_layout.h"
 #include "screens/login_screen.h"
 #include "widgets/ads/ad_container_side_bar_web.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/post_card.h"
 
 #include <QAbstractButton>
@@ -102,9 +102,9 @@ protected:
     {
         ImportedProjectFixture::SetUp();
         toolkit::ThemeManager::instance().setTheme(AppThemes::lightTheme());
-        resetAdManager();
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
+        session().resetAdManager();
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
 
         // The campaigns' pictures on loopback; the posts' and courses' files in the project.
         server.set(QStringLiteral("/banner.png"),
@@ -143,9 +143,9 @@ protected:
     {
         window.reset();
         settle();
-        resetAdManager();
-        globalTutorialsP.clear();
-        globalTutorialsS.clear();
+        session().resetAdManager();
+        session().setPriorityCourses({});
+        session().setExcellenceCourses({});
         AppFixture::TearDown();
     }
 
@@ -155,16 +155,16 @@ protected:
     {
         if (cloud::auth()->currentUser())
             cloud::blockingWait(cloud::auth()->signOut());
-        clearSessionValues();
+        session().clear();
         const QString uid = ImportedProjectFixture::signInAs(email);
         cloud::blockingWait(fetchTutorialsSeparately());
-        cloud::blockingWait(adManager()->initialize());
+        cloud::blockingWait(session().adManager()->initialize());
         return uid;
     }
     FeedScreen* openFeed(const QString& uid)
     {
-        auto* feed = new FeedScreen(QStringLiteral("DZ"), uid, currentUsername, currentType, currentSpeciality,
-                                    currentPhotoUrl);
+        auto* feed = new FeedScreen(QStringLiteral("DZ"), uid, session().username(), session().type(), session().speciality(),
+                                    session().photoUrl());
         nav->push(feed);
         InfiniteScrollListViewDZ* list = feed->list();
         EXPECT_TRUE(WaitFor([list] { return !list->isLoading() && list->bodyShown() && list->moderation(); }));
@@ -221,8 +221,8 @@ protected:
 TEST_F(DzImportedProjectShots, FeedPages)
 {
     const QString sara = signInAs(QStringLiteral("sara@example.dz"));
-    ASSERT_TRUE(sidebarAdAvailable && webBannerAdAvailable && squareAdAvailable) << "the fixture's campaigns";
-    ASSERT_EQ(globalTutorialsP.size() + globalTutorialsS.size(), 2) << "the two promoted courses";
+    ASSERT_TRUE(session().sidebarAdAvailable() && session().webBannerAdAvailable() && session().squareAdAvailable()) << "the fixture's campaigns";
+    ASSERT_EQ(session().priorityCourses().size() + session().excellenceCourses().size(), 2) << "the two promoted courses";
 
     // Wide: side bar, prompt and posts; the teacher's post at 999 counted to
     // 1000, the one at 1001 left out.
@@ -303,9 +303,9 @@ TEST_F(DzImportedProjectShots, SignInPreparesTheAccountAsStartUpDoes)
 {
     if (cloud::auth()->currentUser())
         cloud::blockingWait(cloud::auth()->signOut());
-    clearSessionValues();
-    ASSERT_FALSE(sidebarAdAvailable);
-    ASSERT_TRUE(globalTutorialsP.isEmpty() && globalTutorialsS.isEmpty());
+    session().clear();
+    ASSERT_FALSE(session().sidebarAdAvailable());
+    ASSERT_TRUE(session().priorityCourses().isEmpty() && session().excellenceCourses().isEmpty());
 
     auto* login = new LoginScreen(QStringLiteral("ar"));
     nav->push(login);
@@ -317,8 +317,8 @@ TEST_F(DzImportedProjectShots, SignInPreparesTheAccountAsStartUpDoes)
     }
     QTest::mouseClick(login->findChild<QPushButton*>(QStringLiteral("loginButton")), Qt::LeftButton);
     ASSERT_TRUE(WaitFor([this] { return qobject_cast<ResponsiveLayout*>(nav->top()) != nullptr; }, 20000));
-    EXPECT_TRUE(sidebarAdAvailable && webBannerAdAvailable && squareAdAvailable) << "the fixture's campaigns";
-    EXPECT_EQ(globalTutorialsP.size() + globalTutorialsS.size(), 2) << "the two promoted courses";
+    EXPECT_TRUE(session().sidebarAdAvailable() && session().webBannerAdAvailable() && session().squareAdAvailable()) << "the fixture's campaigns";
+    EXPECT_EQ(session().priorityCourses().size() + session().excellenceCourses().size(), 2) << "the two promoted courses";
 
     InfiniteScrollListViewDZ* list = nullptr;
     ASSERT_TRUE(WaitFor([&] {
@@ -333,8 +333,8 @@ TEST_F(DzImportedProjectShots, SignInPreparesTheAccountAsStartUpDoes)
     save(QStringLiteral("02_first_sign_in_wide_feed"));
 
     cloud::blockingWait(AuthMethods().signOut());
-    EXPECT_FALSE(sidebarAdAvailable || webBannerAdAvailable || squareAdAvailable);
-    EXPECT_TRUE(globalTutorialsP.isEmpty() && globalTutorialsS.isEmpty()) << "dropped at sign-out";
+    EXPECT_FALSE(session().sidebarAdAvailable() || session().webBannerAdAvailable() || session().squareAdAvailable());
+    EXPECT_TRUE(session().priorityCourses().isEmpty() && session().excellenceCourses().isEmpty()) << "dropped at sign-out";
 }
 
 TEST_F(DzImportedProjectShots, ModeratedUsers)
@@ -387,8 +387,8 @@ TEST_F(DzImportedProjectShots, VideoAdMutedThenUnmuted)
     window->resize(480, 860);
     const QString sara = signInAs(QStringLiteral("sara@example.dz"));
     // Start-up preloads the video campaigns before the feed opens.
-    cloud::blockingWait(adManager()->preloadAdsVideos());
-    ASSERT_TRUE(videoAdAvailable) << "the fixture's video campaign";
+    cloud::blockingWait(session().adManager()->preloadAdsVideos());
+    ASSERT_TRUE(session().videoAdAvailable()) << "the fixture's video campaign";
     FeedScreen* feed = openFeed(sara);
     InfiniteScrollListViewDZ* list = feed->list();
     DzVideoAd* ad = list->videoAd();

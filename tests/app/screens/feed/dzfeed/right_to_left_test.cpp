@@ -9,7 +9,7 @@
 #include "screens/feed/post_screen.h"
 #include "screens/feed/post_screen_fr.h"
 #include "screens/feed/post_screen_ma.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -70,7 +70,10 @@ TEST_F(RightToLeft, ComposersOfArabicEditionsRunTheTextFromTheRight)
 
 TEST_F(RightToLeft, TheAlgerianPromptStandsOnTheRight)
 {
-    squareAdAvailable = videoAdAvailable = webBannerAdAvailable = sidebarAdAvailable = false;
+    session().setSquareAdAvailable(false);
+    session().setVideoAdAvailable(false);
+    session().setWebBannerAdAvailable(false);
+    session().setSidebarAdAvailable(false);
     for (const int width : {1280, 480}) {
         SCOPED_TRACE(width);
         window->resize(width, 720);

@@ -1,7 +1,7 @@
 #include "posts_support.h"
 #include "wait_for.h"
 
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/follow_button.h"
 #include "widgets/like_button.h"
 
@@ -100,7 +100,7 @@ TEST_F(FollowButtonTest, HiddenAtOnceStoredHalfASecondLaterNeverAnUnfollow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         delays::ManualScheduler clock;
-        following1 = c.alreadyInSession ? QStringList{QStringLiteral("author-1")} : QStringList{};
+        session().setFollowing(c.alreadyInSession ? QStringList{QStringLiteral("author-1")} : QStringList{});
         FollowButton2 button(post, QStringLiteral("MA"));
         QSignalSpy finished(&button, &FollowButton2::followFinished);
         button.tap();
@@ -112,7 +112,7 @@ TEST_F(FollowButtonTest, HiddenAtOnceStoredHalfASecondLaterNeverAnUnfollow)
         clock.advance(1);
         ASSERT_TRUE(WaitFor([&] { return finished.count() == 1; }));
         EXPECT_TRUE(finished.first().first().toBool());
-        EXPECT_TRUE(following1.contains(QStringLiteral("author-1")));
+        EXPECT_TRUE(session().following().contains(QStringLiteral("author-1")));
         EXPECT_EQ(followersOfAuthor(), QStringList{viewer}) << "following again keeps one entry";
         EXPECT_EQ(posts_test::readDocument(QStringLiteral("users/") + viewer).value(QStringLiteral("following")).toStringList(),
                   QStringList{QStringLiteral("author-1")});
@@ -123,7 +123,7 @@ TEST_F(FollowButtonTest, HiddenAtOnceStoredHalfASecondLaterNeverAnUnfollow)
 TEST_F(FollowButtonTest, AFailedFollowBringsTheButtonBack)
 {
     delays::ManualScheduler clock;
-    following1.clear();
+    session().setFollowing({});
     post.insert(QStringLiteral("uid"), QStringLiteral("nobody"));   // no users document to update
     FollowButton2 button(post, QStringLiteral("FR"));
     QSignalSpy finished(&button, &FollowButton2::followFinished);
@@ -133,5 +133,5 @@ TEST_F(FollowButtonTest, AFailedFollowBringsTheButtonBack)
     EXPECT_FALSE(finished.first().first().toBool());
     EXPECT_FALSE(button.isHidden());
     EXPECT_EQ(button.opacity(), 1.0);
-    EXPECT_FALSE(following1.contains(QStringLiteral("nobody"))) << "the session list goes back";
+    EXPECT_FALSE(session().following().contains(QStringLiteral("nobody"))) << "the session list goes back";
 }

@@ -34,7 +34,7 @@
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
 #include "resources/session_data.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 #include "widgets/like_button.h"
 #include "widgets/post_card.h"
 
@@ -129,7 +129,7 @@ protected:
     }
     void TearDown() override
     {
-        clearSessionValues();
+        session().clear();
         AppFixture::TearDown();
     }
 
@@ -164,7 +164,7 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     const QString uid = signInAs(QStringLiteral("amina@example.ma"));
     ASSERT_EQ(uid, QStringLiteral("ma-amina"));
 
-    auto* feed = new FeedScreenMA(QStringLiteral("MA"), uid, currentUsername, currentType, currentYear);
+    auto* feed = new FeedScreenMA(QStringLiteral("MA"), uid, session().username(), session().type(), session().year());
     nav->push(feed);
     waitForPosts(feed);
     EXPECT_EQ(ids(feed->list()).first(), QStringLiteral("ma-1")) << "the Moroccan posts only, newest first";
@@ -213,10 +213,10 @@ TEST_F(ImportedProjectShots, MoroccanPages)
     cloud::resetDefaultApp();
     app = project.makeDefaultApp();
     ASSERT_TRUE(cloud::auth()->currentUser().has_value()) << "the session is kept over the restart";
-    clearSessionValues();
+    session().clear();
     cloud::blockingWait(fetchUserDATA());
     openWindow();
-    feed = new FeedScreenMA(QStringLiteral("MA"), uid, currentUsername, currentType, currentYear);
+    feed = new FeedScreenMA(QStringLiteral("MA"), uid, session().username(), session().type(), session().year());
     nav->push(feed);
     waitForPosts(feed);
     feed->list()->list()->layoutNow();
@@ -297,7 +297,7 @@ TEST_F(ImportedProjectShots, MoroccanPages)
 TEST_F(ImportedProjectShots, FrenchFeed)
 {
     const QString uid = signInAs(QStringLiteral("lucas@example.fr"));
-    auto* feed = new FeedScreenFR(QStringLiteral("FR"), uid, currentUsername, currentType, currentYear);
+    auto* feed = new FeedScreenFR(QStringLiteral("FR"), uid, session().username(), session().type(), session().year());
     nav->push(feed);
     waitForPosts(feed);
     EXPECT_EQ(ids(feed->list()), (QStringList{QStringLiteral("fr-1"), QStringLiteral("fr-2"), QStringLiteral("fr-3")}));

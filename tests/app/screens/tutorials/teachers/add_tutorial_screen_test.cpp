@@ -25,7 +25,7 @@
 #include "toolkit/snack_bar.h"
 #include "toolkit/theme.h"
 #include "utils/app_themes.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,7 +123,7 @@ public:
 
     AddTutorialScreen* open()
     {
-        currentUsername = "Prof Amine";
+        session().setUsername("Prof Amine");
         auto* form = new AddTutorialScreen;
         nav->push(form);
         settle();
@@ -236,7 +236,7 @@ TEST_F(CourseForm, SubmittingWaitsForTheStoredFees)
     std::optional<teacherstest::ScopedFailingStore> failing(std::in_place);
     failing->store->failReads = true;
     velnor::LogCapture log;
-    currentUsername = "Prof Amine";
+    session().setUsername("Prof Amine");
     auto* form = new AddTutorialScreen;
     nav->push(form);
     ASSERT_TRUE(WaitFor([&] { return log.contains("Error getting document: "); }));

@@ -24,7 +24,7 @@
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/image_picker.h"
-#include "utils/global_variables.h"
+#include "utils/session.h"
 
 #include <nimbel/services.h>
 
@@ -149,7 +149,7 @@ TEST_F(CourseLife, PublishedAcceptedBoughtFollowedAndCounted)
 
     // The teacher fills the form: the introduction, two lessons and one PDF.
     nav->push(new QWidget);
-    currentUsername = "Prof Amine";
+    session().setUsername("Prof Amine");
     auto* form = pushed(new AddTutorialScreen);
     ASSERT_TRUE(WaitFor([form] { return form->hasReadSettings(); }));
     form->planBox()->setCurrentText("نظام الاولوية");
