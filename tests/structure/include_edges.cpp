@@ -132,17 +132,8 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
 const QList<AllowedEdge>& allowedForNow()
 {
     static const QList<AllowedEdge> allowed = {
-        // Pages under rework at the moment (rooms): their store calls move
-        // into services once that work has landed.
-        {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/create_room_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/join_requests_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/members_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/room_pager.cpp", "app/screens -> store"},
-        {"app/screens/rooms/search_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_room_card.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_room_service.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_rooms_list.cpp", "app/screens -> store"},
+        // Nothing breaks a rule today. A file that must for a while is named
+        // here with its rule and the reason, until its code has moved.
     };
     return allowed;
 }

@@ -16,7 +16,7 @@
 #include "services/duel_store.h"
 #include "services/comment_service.h"
 #include "services/dz_feed_data.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "services/top_up_request.h"
 
 #include <QTemporaryFile>
