@@ -42,6 +42,15 @@ function(velnor_add_test)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
+  # VELNOR_TEST_RUNS=program: one ctest test per program, its cases in one
+  # process, as a developer runs it by hand (no listing of the cases at build
+  # time either).
+  if(VELNOR_TEST_RUNS STREQUAL "program")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES
+      TIMEOUT ${VELNOR_TEST_PROGRAM_TIMEOUT} ${labels} ENVIRONMENT "VELNOR_TEST=1")
+    return()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     EXTRA_ARGS ${T_ARGS}
