@@ -51,6 +51,15 @@ function(velnor_add_test)
   if(VELNOR_SANITIZE AND T_SANITIZER_OPTIONS)
     set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:${T_SANITIZER_OPTIONS}")
   endif()
+  # VELNOR_TEST_RUNS=program: one ctest test per program, its cases in one
+  # process, as a developer runs it by hand (no listing of the cases at build
+  # time either).
+  if(VELNOR_TEST_RUNS STREQUAL "program")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES
+      TIMEOUT ${VELNOR_TEST_PROGRAM_TIMEOUT} ${labels} ${sanitizer_env} ENVIRONMENT "VELNOR_TEST=1")
+    return()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     EXTRA_ARGS ${T_ARGS}
