@@ -22,10 +22,13 @@
 
 #include <nimbel/services.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
 #include <QVBoxLayout>
+
+#include <coroutine>
 
 
 namespace {
@@ -59,6 +62,17 @@ toolkit::Navigator* prepareRootView(QWidget* root)
     nav->push(waiting);
     return nav;
 }
+
+// Resumes on the event loop's next turn, after the work already posted to it
+// (the engine's first frame among it).
+struct NextLoopTurn {
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting) const
+    {
+        QMetaObject::invokeMethod(qApp, [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+    }
+    void await_resume() const noexcept {}
+};
 
 // Step 3: the default cloud app, created by the cloud plug-in from the settings file.
 QCoro::Task<> initializeCloudProject()
@@ -123,15 +137,21 @@ QCoro::Task<> main(QWidget* rootWidget)
 {
     const QPointer<QWidget> root(rootWidget);
 
-    // 1. The engine binding: the log file, fonts, the first frame's dark theme,
-    //    the pickers of the plug-ins, and something to draw while the next steps wait.
+    // 1. The engine binding: the log file, the first frame's dark theme, the
+    //    pickers of the plug-ins, something to draw while the next steps wait,
+    //    and the fonts.
     velnor::openLogFile(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/logs"));
-    toolkit::loadFonts();
     toolkit::ThemeManager::instance().setTheme(AppThemes::darkTheme());
     installPluginImagePicker();
     installPluginFilePicker();
     toolkit::watchFileDialogs(&pageLanguage);
     const QPointer<toolkit::Navigator> nav = prepareRootView(root);
+    //    The engine draws its first frame (the progress indicator, no text)
+    //    and shows the window while the fonts and the next steps load.
+    co_await NextLoopTurn{};
+    if (!root || !nav)
+        co_return;
+    toolkit::loadFonts();
 
     // 2. The device language.
     velnor::logLine(QStringLiteral("Phone language: ") + phoneLanguage());

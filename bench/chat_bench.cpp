@@ -12,7 +12,7 @@
 #include "cloud/firestore/local/local_firestore.h"
 #include "screens/rooms/chat_screen.h"
 #include "screens/rooms/message_list_view.h"
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 #include "toolkit/image_loader.h"
 #include "toolkit/navigator.h"
 #include "utils/session.h"

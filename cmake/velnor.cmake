@@ -1,11 +1,15 @@
 # velnor_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [LABELS <labels...>]
-#                 [ARGS <arguments...>] [ON_DEMAND])
+#                 [ARGS <arguments...>] [ON_DEMAND] [SANITIZER_OPTIONS <options>])
 # ARGS go to every run of the test program (Qt takes its own, e.g. -platform <name>).
+# SANITIZER_OPTIONS: AddressSanitizer options (name=value, several joined by
+# ":") added to this program's ASAN_OPTIONS in a sanitizer build, after the
+# shared ones so that they win; for a finding inside a system library that no
+# suppression can name (say why at the call).
 # Builds a GoogleTest executable and registers its cases with ctest. Tests run on
 # the offscreen platform with a private settings file and temporary folders, so
 # they never touch the user's own data.
 function(velnor_add_test)
-  cmake_parse_arguments(T "ON_DEMAND" "NAME;TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "ON_DEMAND" "NAME;TIMEOUT;SANITIZER_OPTIONS" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   velnor_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
@@ -42,12 +46,27 @@ function(velnor_add_test)
   if(T_LABELS)
     set(labels LABELS "${T_LABELS}")
   endif()
+  # path_list_append joins with ":", the separator of ASAN_OPTIONS.
+  set(sanitizer_env)
+  if(VELNOR_SANITIZE AND T_SANITIZER_OPTIONS)
+    set(sanitizer_env ENVIRONMENT_MODIFICATION "ASAN_OPTIONS=path_list_append:${T_SANITIZER_OPTIONS}")
+  endif()
+  # VELNOR_TEST_RUNS=program: one ctest test per program, its cases in one
+  # process, as a developer runs it by hand (no listing of the cases at build
+  # time either).
+  if(VELNOR_TEST_RUNS STREQUAL "program")
+    add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
+    set_tests_properties(${T_NAME} PROPERTIES
+      TIMEOUT ${VELNOR_TEST_PROGRAM_TIMEOUT} ${labels} ${sanitizer_env} ENVIRONMENT "VELNOR_TEST=1")
+    return()
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_TIMEOUT 60
     EXTRA_ARGS ${T_ARGS}
     PROPERTIES
       TIMEOUT ${T_TIMEOUT}
       ${labels}
+      ${sanitizer_env}
       ENVIRONMENT "VELNOR_TEST=1")
 endfunction()
 

@@ -1,9 +1,11 @@
 #include "resources/tutorial_service.h"
 
 #include "cloud/app.h"
+#include "cloud/core/uuid.h"
 #include "common/log.h"
 #include "toolkit/clock.h"
 
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -150,4 +152,20 @@ QCoro::Task<QString> TutorialService::addTutorial(Tutorial tutorial) const
     tutorial.numberOfRatings = 0;
     co_await ref.set(tutorial.toMap());
     co_return ref.id();
+}
+
+QCoro::Task<> TutorialService::updateCourse(const QString& id, cloud::ValueMap change) const
+{
+    return m_store->doc(kTutorials + QLatin1Char('/') + id).update(std::move(change));
+}
+
+QCoro::Task<QString> TutorialService::uploadCourseFile(QString uid, QString path, cloud::ProgressCallback progress)
+{
+    const cloud::StorageReference ref = cloud::storage()->ref(QStringLiteral("files/") + uid + QLatin1Char('/')
+                                                              + cloud::uuidV4() + QLatin1Char('_')
+                                                              + QFileInfo(path).fileName());
+    QCoro::Task<cloud::TaskSnapshot> putting = ref.putFile(path, std::move(progress));
+    co_await std::move(putting);
+    QCoro::Task<QString> addressing = ref.getDownloadURL();
+    co_return co_await std::move(addressing);
 }

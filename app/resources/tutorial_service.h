@@ -2,6 +2,7 @@
 // Listing, following and storing courses. Each screen that needs it creates
 // its own instance; it keeps no state but the collection it reads.
 #include "cloud/firestore/firestore.h"
+#include "cloud/storage/storage.h"
 #include "models/tutorial.h"
 
 #include <QCoro/QCoroTask>
@@ -53,6 +54,13 @@ public:
     cloud::DocumentReference course(const QString& id) const;
     // users/<uid>, through the collection, on the same store.
     cloud::DocumentReference user(const QString& uid) const;
+    // Writes `change` into tutorials/<id>, by its path: an empty id is refused.
+    QCoro::Task<> updateCourse(const QString& id, cloud::ValueMap change) const;
+
+    // Puts the PDF at path in the default app's file store as
+    // files/<uid>/<random UUID>_<file name>, telling its progress, and gives
+    // its download address. Throws the file store's failure.
+    static QCoro::Task<QString> uploadCourseFile(QString uid, QString path, cloud::ProgressCallback progress);
 
     // The converted courses of a snapshot, leaving out (and logging) any that cannot be read.
     static QList<Tutorial> readable(const cloud::QuerySnapshot& snapshot);

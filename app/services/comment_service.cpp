@@ -1,5 +1,6 @@
 #include "services/comment_service.h"
 
+#include "cloud/app.h"
 #include "cloud/core/uuid.h"
 #include "cloud/core/worker.h"
 #include "common/error.h"
@@ -93,9 +94,23 @@ QCoro::Task<> writeLike(cloud::Transaction t, cloud::DocumentReference ref, QStr
 } // namespace
 
 CommentService::CommentService(std::shared_ptr<cloud::Firestore> firestore, QString postId)
-    : m_firestore(std::move(firestore))
+    : m_firestore(firestore ? std::move(firestore) : cloud::firestore())
     , m_postId(std::move(postId))
 {
+}
+
+cloud::Query CommentService::comments() const
+{
+    return m_firestore->collection(QStringLiteral("posts/") + m_postId + QStringLiteral("/comments"))
+        .orderBy(QStringLiteral("datePublished"), true);
+}
+
+cloud::Query CommentService::replies(const QString& commentId) const
+{
+    return m_firestore
+        ->collection(QStringLiteral("posts/") + m_postId + QStringLiteral("/comments/") + commentId
+                     + QStringLiteral("/replies"))
+        .orderBy(QStringLiteral("datePublished"), true);
 }
 
 QString CommentService::messagePath(const QString& commentId, const QString& parentCommentId) const

@@ -3,7 +3,7 @@
 // CDN, the message, the post's `numComment` and the notification) and liking a
 // message. No widgets here, so that the comment page and tests share it.
 //
-//   CommentService service(cloud::firestore(), postId);
+//   CommentService service({}, postId);   // the default app's store
 //   CommentDraft draft{text, pictures, pdfs};
 //   const QString id = co_await service.postComment(uid, draft, target);   // throws with the text to show
 #include "cloud/firestore/firestore.h"
@@ -35,7 +35,13 @@ inline const QString kCommentPdfsFolder = QStringLiteral("comments/pdfs");
 
 class CommentService {
 public:
+    // Over `firestore` (the default app's store when null).
     CommentService(std::shared_ptr<cloud::Firestore> firestore, QString postId);
+
+    // The post's comments, the newest first.
+    cloud::Query comments() const;
+    // The replies under the comment commentId, the newest first.
+    cloud::Query replies(const QString& commentId) const;
 
     // Uploads the attachments, then in one transaction checks the post (and the
     // answered messages), writes the message and adds one to the post's

@@ -29,7 +29,10 @@ T* load(const QString& name, const char* entry, QString* error = nullptr)
 
 // Ends once `page` has been drawn on the screen (or after a short while when
 // it is not shown), so that its progress indicator is seen while a module
-// loads on the UI thread. Ends at once when `module` is loaded already.
+// loads on the UI thread. Ends at once when `module` is loaded already. When
+// the page goes away first, the wait ends as the page is destroyed, without
+// the event loop: the code after it finds its guards on the page (and on what
+// the page held) null and must stop there.
 QCoro::Task<> untilDrawn(QPointer<QWidget> page, QString module);
 
 } // namespace on_demand

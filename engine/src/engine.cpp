@@ -74,6 +74,10 @@ void Engine::startApplication()
         return;
     started_ = true;
     winapi::trace::Record("NimbelAppStart");
+    // The first frame is drawn when the entry point returns to the event loop
+    // with what it has put in the view by then; work that the application
+    // posts to the loop runs after that frame, so the window is up first.
+    scheduleFrame();
     try {
         entry_(&context_);
     } catch (const std::exception& e) {
@@ -81,7 +85,6 @@ void Engine::startApplication()
     } catch (...) {
         std::cerr << "Unhandled error in the application's entry point" << std::endl;
     }
-    scheduleFrame();
 }
 
 PluginRegistrar* Engine::registrar(const QString& plugin_name)

@@ -165,6 +165,7 @@ TEST(Engine, FirstFrameCallbackRunsOnceAfterTheApplicationDrewWhileHidden)
     struct State {
         int calls = 0;
         bool had_content = false;
+        bool posted_work_done = false;
         QWidget* view = nullptr;
     } state;
     state.view = view;
@@ -174,6 +175,7 @@ TEST(Engine, FirstFrameCallbackRunsOnceAfterTheApplicationDrewWhileHidden)
             auto* s = static_cast<State*>(data);
             ++s->calls;
             s->had_content = s->view->findChild<QWidget*>(QStringLiteral("content")) != nullptr;
+            s->posted_work_done = s->view->property("posted_work").toBool();
         },
         &state);
     NimbelDesktopViewControllerForceRedraw(controller.get());
@@ -181,6 +183,10 @@ TEST(Engine, FirstFrameCallbackRunsOnceAfterTheApplicationDrewWhileHidden)
     ASSERT_TRUE(WaitFor([&] { return state.calls > 0; }));
     EXPECT_FALSE(view->isVisible());
     EXPECT_TRUE(state.had_content);
+    // What the entry point left for the loop runs after the frame, so the
+    // window is up before the application goes on.
+    EXPECT_FALSE(state.posted_work_done);
+    EXPECT_TRUE(WaitFor([&] { return view->property("posted_work").toBool(); }));
 
     NimbelDesktopViewControllerForceRedraw(controller.get());
     ProcessEventsFor(100);

@@ -2,7 +2,8 @@
 """Starts the program on the X display with a fresh local project (nobody signed
 in), waits for its login page and reads what the process has mapped: none of
 the parts loaded on demand (the web view, video, PDF and charts modules and the
-Qt libraries they bring in) and no GL driver may be there yet.
+Qt libraries they bring in), no GL driver and no crypto library for signing push
+messages may be there yet.
 Exits with 77 (skipped) when there is no display."""
 import os
 import selectors
@@ -25,6 +26,7 @@ ABSENT = [
     ("PDF", ["libvelnor_pdf.so", "libQt6Pdf.so", "libQt6PdfWidgets.so"]),
     ("charts", ["libvelnor_charts.so", "libQt6Charts.so"]),
     ("GL driver", ["libGLX_mesa.so", "_dri.so", "libLLVM"]),
+    ("push-message signing", ["libcrypto.so"]),
 ]
 # What must be mapped, so that the process read is the program at its page.
 PRESENT = ["/data/app.so", "libQt6Widgets.so"]
@@ -48,6 +50,14 @@ def wait_for_line(program, marker, deadline):
             if marker in seen:
                 return True, seen
     return False, seen
+
+
+def print_tail(path, lines=60):
+    with open(path, errors="replace") as f:
+        tail = f.read().splitlines()[-lines:]
+    if tail:
+        print("the program's errors, last %d lines:" % len(tail))
+        print("\n".join(tail))
 
 
 def main():
@@ -77,16 +87,22 @@ def run(path, scratch):
                 "XDG_CONFIG_HOME": os.path.join(home, "config"), "XDG_CACHE_HOME": os.path.join(home, "cache"),
                 "XDG_DATA_HOME": os.path.join(home, "data"),
                 "WINAPI_REGISTRY_FILE": os.path.join(home, "registry.ini")})
-    program = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    # The program's errors (a sanitizer's report among them) go to a file,
+    # shown when the program fails.
+    errors = os.path.join(scratch, "stderr")
+    with open(errors, "wb") as err:
+        program = subprocess.Popen([path], env=env, stdout=subprocess.PIPE, stderr=err)
     try:
         found, output = wait_for_line(program, LOGIN_MARKER, time.time() + 90)
         if not found:
             print("the program never reached its login page; exit code", program.poll())
             print(output.decode(errors="replace"))
+            print_tail(errors)
             return 1
         time.sleep(SETTLE_SECONDS)
         if program.poll() is not None:
             print("the program ended at its login page with", program.returncode)
+            print_tail(errors)
             return 1
         files = mapped_files(program.pid)
         failures = []

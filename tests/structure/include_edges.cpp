@@ -132,30 +132,8 @@ QList<IncludeEdge> forbiddenIncludeEdges(const QString& root, const QSet<QString
 const QList<AllowedEdge>& allowedForNow()
 {
     static const QList<AllowedEdge> allowed = {
-        // The Algerian feed hands the store to its readers (dz_feed_data), which
-        // move into a feed service together.
-        {"app/screens/feed/infinite_scroll_list_view_dz.cpp", "app/screens -> store"},
-        // Pages under rework at the moment (rooms, wallet, the course editor and
-        // detail, the catalogue, the comment and post pages): their store calls
-        // move into services once that work has landed.
-        {"app/screens/profile/post_screen.cpp", "app/screens -> store"},
-        {"app/screens/comments/comment_screen.cpp", "app/screens -> store"},
-        {"app/screens/feed/post_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/chat_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/create_room_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/join_requests_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/members_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/room_pager.cpp", "app/screens -> store"},
-        {"app/screens/rooms/search_screen.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_room_card.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_room_service.cpp", "app/screens -> store"},
-        {"app/screens/rooms/study_rooms_list.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/add_tutorial_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_catalogue.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_detail_screen.cpp", "app/screens -> store"},
-        {"app/screens/tutorials/tutorial_price.cpp", "app/screens -> store"},
-        {"app/screens/wallet/recharge.cpp", "app/screens -> store"},
-        {"app/screens/wallet/wallet_screen.cpp", "app/screens -> store"},
+        // Nothing breaks a rule today. A file that must for a while is named
+        // here with its rule and the reason, until its code has moved.
     };
     return allowed;
 }

@@ -88,7 +88,7 @@ CommentScreen::CommentScreen(QString postId, QString countryCode, QWidget* paren
     , m_postId(std::move(postId))
     , m_countryCode(std::move(countryCode))
     , m_texts(CommentTexts::forEdition(m_countryCode))
-    , m_service(cloud::firestore(), m_postId)
+    , m_service({}, m_postId)
 {
     setObjectName(QStringLiteral("CommentScreen"));
     // Arabic threads read right to left: avatar, like and reply on the right.
@@ -176,9 +176,7 @@ CommentScreen::CommentScreen(QString postId, QString countryCode, QWidget* paren
             velnor::spawn(self->postComment(self->m_replyTarget), QStringLiteral("Error posting comment"));
     });
 
-    const cloud::Query thread =
-        cloud::firestore()->collection(QStringLiteral("posts/") + m_postId + QStringLiteral("/comments"))
-            .orderBy(QStringLiteral("datePublished"), true);
+    const cloud::Query thread = m_service.comments();
     m_listener = thread.snapshots(this, [this](const cloud::QuerySnapshot& snapshot) { onThread(snapshot); });
 }
 
@@ -553,10 +551,7 @@ CommentTile::CommentTile(CommentScreen* screen, cloud::ValueMap data, int level,
         m_repliesLayout->setContentsMargins(14, 0, 0, 0);
         m_repliesLayout->setSpacing(0);
         outer->addWidget(replies);
-        const cloud::Query query = cloud::firestore()
-                                       ->collection(QStringLiteral("posts/") + screen->postId()
-                                                    + QStringLiteral("/comments/") + id + QStringLiteral("/replies"))
-                                       .orderBy(QStringLiteral("datePublished"), true);
+        const cloud::Query query = screen->service().replies(id);
         m_listener = query.snapshots(this, [this](const cloud::QuerySnapshot& snapshot) {
             m_replies.clear();
             for (const auto& doc : snapshot.docs())

@@ -43,6 +43,7 @@ public:
     ~CommentScreen() override;
 
     QString postId() const { return m_postId; }
+    const CommentService& service() const { return m_service; }
     const CommentTexts& texts() const { return m_texts; }
 
     // Sends what the composer holds (see CommentService::postComment).

@@ -14,6 +14,7 @@
 #include "screens/feed/feed_parts.h"
 #include "screens/feed/post_screen.h"
 #include "screens/profile/profile_screen.h"
+#include "services/feed_service.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/lazy_list_view.h"
 #include "toolkit/navigator.h"
@@ -191,7 +192,6 @@ InfiniteScrollListViewDZ::InfiniteScrollListViewDZ(QString countryCode, QString 
     , m_userType(std::move(userType))
     , m_speciality(std::move(speciality))
     , m_photoUrl(std::move(photoUrl))
-    , m_store(cloud::firestore())
     , m_stack(new QStackedWidget)
     , m_list(new toolkit::LazyListView)
     , m_sideColumn(new QWidget)
@@ -262,10 +262,7 @@ void InfiniteScrollListViewDZ::setShowSquareAdFirst(bool first)
 
 cloud::Query InfiniteScrollListViewDZ::query() const
 {
-    return m_store->collection(QStringLiteral("posts"))
-        .where(QStringLiteral("country"), QStringLiteral("=="), QStringLiteral("DZ"))
-        .orderBy(QStringLiteral("datePublished"), true)
-        .limit(dz_feed::kPageSize);
+    return feed_service::latestPosts(QStringLiteral("DZ"), dz_feed::kPageSize);
 }
 
 void InfiniteScrollListViewDZ::loadPosts()
@@ -311,10 +308,9 @@ void InfiniteScrollListViewDZ::countViews(const QStringList& ids)
     if (m_currentUserUID.isEmpty())
         return;
     for (const QString& id : ids) {
-        auto count = [](std::shared_ptr<cloud::Firestore> store, QString postId, QString uid,
-                        QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
+        auto count = [](QString postId, QString uid, QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
             try {
-                co_await dz_feed::countView(store, postId, uid);
+                co_await feed_service::countView(postId, uid);
             } catch (const std::exception&) {
                 velnor::logLine(QStringLiteral("Error counting a view of ") + postId + QStringLiteral(": ")
                                 + velnor::currentExceptionText());
@@ -322,7 +318,7 @@ void InfiniteScrollListViewDZ::countViews(const QStringList& ids)
             if (self)
                 Q_EMIT self->viewCounted();
         };
-        velnor::spawn(count(m_store, id, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
+        velnor::spawn(count(id, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
     }
 }
 
@@ -338,12 +334,11 @@ void InfiniteScrollListViewDZ::readModeration()
     if (m_moderationReading)
         return;
     m_moderationReading = true;
-    auto read = [](std::shared_ptr<cloud::Firestore> store, QString uid,
-                   QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
+    auto read = [](QString uid, QPointer<InfiniteScrollListViewDZ> self) -> QCoro::Task<> {
         std::optional<dz_feed::Moderation> fields;
         QString failure;
         try {
-            fields = co_await dz_feed::readModeration(store, uid);
+            fields = co_await feed_service::readModeration(uid);
         } catch (const std::exception&) {
             failure = velnor::currentExceptionText();
             velnor::logLine(QStringLiteral("Error reading the user's fields: ") + failure);
@@ -362,7 +357,7 @@ void InfiniteScrollListViewDZ::readModeration()
         }
         Q_EMIT self->moderationFinished();
     };
-    velnor::spawn(read(m_store, m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
+    velnor::spawn(read(m_currentUserUID, QPointer<InfiniteScrollListViewDZ>(this)));
 }
 
 void InfiniteScrollListViewDZ::promptTapped()
@@ -397,13 +392,10 @@ void InfiniteScrollListViewDZ::fetchAnnouncement()
     m_announcementDone = false;
     m_stack->setCurrentIndex(0);
     const quint64 generation = ++m_announcementGeneration;
-    auto fetch = [](std::shared_ptr<cloud::Firestore> store, QPointer<InfiniteScrollListViewDZ> self,
-                    quint64 generation) -> QCoro::Task<> {
+    auto fetch = [](QPointer<InfiniteScrollListViewDZ> self, quint64 generation) -> QCoro::Task<> {
         try {
             // The chosen announcement is not shown; the read only gates the body.
-            co_await store->collection(QStringLiteral("announcements"))
-                .where(QStringLiteral("active"), QStringLiteral("=="), true)
-                .get();
+            co_await feed_service::activeAnnouncements().get();
         } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error reading announcements: ") + velnor::currentExceptionText());
         }
@@ -412,7 +404,7 @@ void InfiniteScrollListViewDZ::fetchAnnouncement()
         self->m_announcementDone = true;
         self->m_stack->setCurrentIndex(1);
     };
-    velnor::spawn(fetch(m_store, QPointer<InfiniteScrollListViewDZ>(this), generation));
+    velnor::spawn(fetch(QPointer<InfiniteScrollListViewDZ>(this), generation));
 }
 
 void InfiniteScrollListViewDZ::initTutorialList()

@@ -14,8 +14,8 @@
 // the user's fields have been read, a tap on the prompt waits for the read (or
 // starts it again after a failure, whose text it shows).
 #include "cloud/firestore/firestore.h"
-#include "screens/feed/dz_feed_data.h"
 #include "screens/feed/dz_feed_layout.h"
+#include "services/dz_feed_data.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -111,7 +111,6 @@ private:
     QString m_speciality;
     QString m_photoUrl;
     QString m_currentUserUID;
-    std::shared_ptr<cloud::Firestore> m_store;
 
     bool m_loading = false;
     QList<cloud::ValueMap> m_posts;

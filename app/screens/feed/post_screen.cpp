@@ -1,9 +1,6 @@
 #include "screens/feed/post_screen.h"
 
-#include "cloud/app.h"
-#include "cloud/core/uuid.h"
 #include "cloud/core/worker.h"
-#include "cloud/storage/storage.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "models/post.h"
@@ -11,6 +8,8 @@
 #include "resources/local_files.h"
 #include "resources/storage_methods.h"
 #include "screens/feed/feed_parts.h"
+#include "services/feed_service.h"
+#include "services/user_service.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
@@ -59,7 +58,7 @@ struct DzPublication {
         QStringList pdfUrls;
         std::optional<QString> failure;
         try {
-            const QString photo = co_await PostScreen::migrateAndUpdatePhoto(uid, session().photoUrl());
+            const QString photo = co_await user_service::migrateAndUpdatePhoto(uid, session().photoUrl());
             // The next post need not copy the photo again.
             session().setPhotoUrl(photo);
             const StorageMethods storage;
@@ -79,7 +78,7 @@ struct DzPublication {
             post.year = 12;
             post.spec = speciality;
             post.profileImage = photo;
-            co_await cloud::firestore()->collection(QStringLiteral("posts")).doc(post.postId).set(post.toJson());
+            co_await feed_service::storePost(post);
         } catch (const std::exception&) {
             failure = velnor::currentExceptionText();
         }
@@ -177,48 +176,4 @@ void PostScreen::publish()
     velnor::spawn(DzPublication::run(QPointer<PostScreen>(this), m_uid, trimmed, m_images, m_pdfs, m_username,
                                      m_userType, m_speciality, selectedSubject()),
                   QStringLiteral("Error publishing post"));
-}
-
-QCoro::Task<QString> PostScreen::migrateAndUpdatePhoto(QString uid, QString photoUrl)
-{
-    const QString base = cdnPublicBaseUrl();
-    if (!base.isEmpty() && photoUrl.startsWith(base)) {
-        velnor::logLine(QStringLiteral("Image is already on BunnyCDN. No migration needed for user ") + uid
-                        + QStringLiteral("."));
-        co_return photoUrl;
-    }
-    try {
-        // Only the file store's own download addresses are copied: any other
-        // address could name an object that must not become public.
-        cloud::StorageReference ref;
-        try {
-            ref = cloud::storage()->refFromURL(photoUrl);
-        } catch (const std::exception&) {
-            velnor::logLine(QStringLiteral("Photo address is not a stored file, kept as given for ") + uid);
-            co_return photoUrl;
-        }
-        const QByteArray bytes = co_await ref.getData();
-        if (bytes.isEmpty())
-            throw std::runtime_error("Failed to download image from Firebase");
-        std::unique_ptr<QTemporaryFile> temp = local_files::newPrivateTempFile(QStringLiteral(".jpg"));
-        if (temp->write(bytes) != bytes.size() || !temp->flush())
-            throw std::runtime_error("Cannot write the temporary picture");
-        temp->close();
-        const QString name = uniqueTimedFileName(QStringLiteral(".jpg"));
-        const std::optional<QString> uploaded
-            = co_await bunnyCDNStorageService().uploadFile(temp->fileName(), name, QStringLiteral("profilePhotos"));
-        temp.reset();
-        if (!uploaded || uploaded->isEmpty())
-            throw std::runtime_error("Failed to upload the image to BunnyCDN");
-        const QString address = bunnyCDNStorageService().publicAddress(QStringLiteral("profilePhotos"), name);
-        cloud::ValueMap change;
-        change.insert(QStringLiteral("photoUrl"), address);
-        co_await cloud::firestore()->collection(QStringLiteral("users")).doc(uid).update(change);
-        velnor::logLine(QStringLiteral("Successfully updated user photo for ") + uid + QStringLiteral(": ") + address);
-        co_return address;
-    } catch (const std::exception&) {
-        velnor::logLine(QStringLiteral("Error in migrateAndUpdatePhoto for ") + uid + QStringLiteral(": ")
-                        + velnor::currentExceptionText());
-    }
-    co_return photoUrl;
 }

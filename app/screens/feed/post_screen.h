@@ -34,11 +34,6 @@ public:
     static constexpr qint64 kMaxPostPictureBytes = toolkit::kDefaultMaxPictureBytes;
     static QString tooLargeText(const QString& picture);
 
-    // Copies the author's photo from the file store to the CDN and records the
-    // new address on users/{uid}; gives the address the post should carry.
-    // Never fails: on any failure the given address comes back.
-    static QCoro::Task<QString> migrateAndUpdatePhoto(QString uid, QString photoUrl);
-
 private:
     friend struct DzPublication;
     QString m_speciality;

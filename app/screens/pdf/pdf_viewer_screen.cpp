@@ -44,6 +44,8 @@ QCoro::Task<> checkAndLoadPdf(QPointer<PDFViewerScreen> screen, QString link, QS
         if (!pdf_fetch::isAllowedAddress(QUrl(link)))
             fail(QStringLiteral("Address not allowed: ") + link);
         co_await on_demand::untilDrawn(QPointer<QWidget>(screen.data()), QString::fromLatin1(PdfModule::kName));
+        if (!screen)
+            co_return;   // closed while it waited: nothing to load
         QString error;
         if (!PdfModule::instance(&error))
             fail(QStringLiteral("The PDF viewer cannot be loaded: ") + error);

@@ -24,6 +24,8 @@ QCoro::Task<> checkAndLoadPdf2(QPointer<PDFViewerScreen2> screen, QString link, 
         if (!pdf_fetch::isAllowedAddress(QUrl(link)))
             throw std::runtime_error(QString(QStringLiteral("Address not allowed: ") + link).toStdString());
         co_await on_demand::untilDrawn(QPointer<QWidget>(screen.data()), QString::fromLatin1(PdfModule::kName));
+        if (!screen)
+            co_return;   // closed while it waited: nothing to load
         QString error;
         if (!PdfModule::instance(&error))
             throw std::runtime_error(QString(QStringLiteral("The PDF viewer cannot be loaded: ") + error).toStdString());

@@ -1,10 +1,9 @@
 #include "screens/profile/post_screen.h"
 
-#include "cloud/app.h"
-#include "cloud/auth/auth.h"
 #include "cloud/firestore/firestore.h"
 #include "common/log.h"
 #include "common/spawn.h"
+#include "services/feed_service.h"
 #include "utils/session.h"
 #include "utils/utils.h"
 #include "widgets/post_card.h"
@@ -18,9 +17,7 @@ struct SinglePostLoad {
     {
         QList<cloud::ValueMap> posts;
         try {
-            const cloud::Query query = cloud::firestore()
-                                           ->collection(QStringLiteral("posts"))
-                                           .where(QStringLiteral("postId"), QStringLiteral("=="), postId);
+            const cloud::Query query = feed_service::postsWithId(postId);
             const cloud::QuerySnapshot snapshot = co_await query.get();
             for (const cloud::DocumentSnapshot& doc : snapshot.docs())
                 posts.append(doc.data());

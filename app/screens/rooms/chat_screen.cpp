@@ -1,6 +1,5 @@
 #include "screens/rooms/chat_screen.h"
 
-#include "cloud/app.h"
 #include "cloud/core/error.h"
 #include "common/log.h"
 #include "common/spawn.h"
@@ -9,7 +8,7 @@
 #include "screens/rooms/members_screen.h"
 #include "screens/rooms/message_list_view.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "toolkit/image_picker.h"
 #include "toolkit/navigator.h"
 #include "utils/session.h"
@@ -226,7 +225,7 @@ void ChatScreen::followRoom()
     // Nothing is shown before the room is read.
     m_list->hide();
     m_inputArea->hide();
-    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    const StudyRoomService service(m_uid, m_countryCode);
     m_roomListener = service.chatRoomRef(m_room.roomId)
                          .snapshots(
                              this, [this](const cloud::DocumentSnapshot& room) { onRoom(room); },
@@ -260,7 +259,7 @@ void ChatScreen::listen()
 {
     if (!m_reader)
         return;
-    const auto query = StudyRoomService(cloud::firestore(), m_uid, m_countryCode).messagesQuery(m_room.roomId, kPage + m_extra);
+    const auto query = StudyRoomService(m_uid, m_countryCode).messagesQuery(m_room.roomId, kPage + m_extra);
     m_listener = query.snapshots(
         this, [this](const cloud::QuerySnapshot& page) { applyPage(page); },
         [](const cloud::Error& e) { velnor::logLine(QStringLiteral("Error loading messages: ") + e.text()); });
@@ -376,7 +375,7 @@ QCoro::Task<> ChatScreen::sendMessageWithImage(QString text, QString picture, st
     outgoing.text = text;
     outgoing.picturePath = picture;
     outgoing.repliedTo = repliedTo;
-    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    const StudyRoomService service(m_uid, m_countryCode);
     bool failed = false;
     try {
         co_await service.sendMessage(m_room, outgoing, m_senderName);
@@ -432,7 +431,7 @@ void ChatScreen::showMessageOptions(const Message& message)
 QCoro::Task<> ChatScreen::reportMessage(Message message)
 {
     QPointer<QWidget> page(this);
-    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    const StudyRoomService service(m_uid, m_countryCode);
     try {
         co_await service.reportMessage(m_room.roomId, message);
         roomSnack(page, QStringLiteral("Message reported!"));
@@ -444,7 +443,7 @@ QCoro::Task<> ChatScreen::reportMessage(Message message)
 QCoro::Task<> ChatScreen::deleteMessage(Message message)
 {
     QPointer<QWidget> page(this);
-    const StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+    const StudyRoomService service(m_uid, m_countryCode);
     try {
         co_await service.deleteMessage(m_room.roomId, message);
         roomSnack(page, QStringLiteral("Message deleted"));

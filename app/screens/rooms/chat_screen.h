@@ -5,8 +5,8 @@
 // join requests and the members. The advertising containers go into the two
 // slots named below.
 #include "cloud/firestore/listener.h"
-#include "screens/rooms/room_message.h"
-#include "screens/rooms/study_room.h"
+#include "models/room_message.h"
+#include "models/study_room.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>

@@ -1,10 +1,9 @@
 #include "screens/rooms/create_room_screen.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/text_input.h"
 #include "utils/session.h"
@@ -130,7 +129,7 @@ QCoro::Task<> CreateRoomScreen::createRoom()
     static const QStringList colours = {"0088cc", "4CAF50", "9C27B0", "FF5722", "F44336", "029E11"};
     const QString colour = colours[QRandomGenerator::global()->bounded(int(colours.size()))];
     try {
-        const StudyRoomService service(cloud::firestore(), session().uid(), m_countryCode);
+        const StudyRoomService service(session().uid(), m_countryCode);
         co_await service.createRoom(title, description, m_selected, colour);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error creating room: ") + velnor::currentExceptionText());

@@ -1,77 +1,32 @@
 #include "screens/rooms/join_requests_screen.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
-#include "toolkit/progress_indicator.h"
+#include "services/study_room_service.h"
 #include "utils/session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
-QCoro::Task<cloud::ValueMap> getRoomUserData(QString uid)
-{
-    try {
-        const auto ref = cloud::firestore()->doc(QStringLiteral("users/") + uid);
-        const cloud::DocumentSnapshot snap = co_await ref.get();
-        co_return snap.data();
-    } catch (const std::exception&) {
-        velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
-    }
-    co_return cloud::ValueMap();
-}
-
 JoinRequestsScreen::JoinRequestsScreen(StudyRoom room, QString countryCode, QWidget* parent)
-    : toolkit::Scaffold(parent), m_room(std::move(room)), m_countryCode(std::move(countryCode)),
-      m_pending(m_room.joinRequests)
+    : UserRowsPage(QStringLiteral("JoinRequestsScreen"), QStringLiteral("Join Requests"), parent),
+      m_room(std::move(room)), m_countryCode(std::move(countryCode)), m_pending(m_room.joinRequests)
 {
-    setObjectName(QStringLiteral("JoinRequestsScreen"));
-    setTitle(QStringLiteral("Join Requests"));
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    auto* content = new QWidget;
-    m_list = new QVBoxLayout(content);
-    m_list->addStretch(1);
-    scroll->setWidget(content);
-    setBody(scroll);
     for (const QString& uid : m_pending)
-        addRow(uid);
+        addUserRow(uid, QStringLiteral("requestRow"));
 }
 
-void JoinRequestsScreen::addRow(const QString& uid)
+void JoinRequestsScreen::fillUserRow(const QString& uid, QWidget* row, QHBoxLayout* layout, const cloud::ValueMap& data)
 {
-    auto* row = new QWidget;
-    row->setObjectName(QStringLiteral("requestRow"));
-    auto* layout = new QHBoxLayout(row);
-    layout->addWidget(new toolkit::CircularProgressIndicator(row, 24));
-    m_list->insertWidget(m_list->count() - 1, row);
-    m_rows.insert(uid, row);
-    velnor::spawn(fillRow(uid));
-}
-
-QCoro::Task<> JoinRequestsScreen::fillRow(QString uid)
-{
-    QPointer<JoinRequestsScreen> self(this);
-    const cloud::ValueMap data = co_await getRoomUserData(uid);
-    if (!self)
-        co_return;
-    QWidget* row = m_rows.value(uid);
-    if (!row)
-        co_return;
-    qDeleteAll(row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
-    auto* layout = static_cast<QHBoxLayout*>(row->layout());
     const cloud::Value* name = data.find(QStringLiteral("username"));
     const cloud::Value* speciality = data.find(QStringLiteral("studentspeciality"));
     if (!name || !name->isText() || !speciality || !speciality->isText()) {
         velnor::logLine(QStringLiteral("Error fetching user data: no user name or speciality for ") + uid);
-        co_return;
+        return;
     }
     auto* texts = new QVBoxLayout;
     auto* title = new QLabel(name->asText(), row);
@@ -95,14 +50,14 @@ QCoro::Task<> JoinRequestsScreen::fillRow(QString uid)
 
 QPushButton* JoinRequestsScreen::acceptButton(const QString& uid) const
 {
-    QWidget* row = m_rows.value(uid);
-    return row ? row->findChild<QPushButton*>(QStringLiteral("acceptButton")) : nullptr;
+    QWidget* r = row(uid);
+    return r ? r->findChild<QPushButton*>(QStringLiteral("acceptButton")) : nullptr;
 }
 
 QPushButton* JoinRequestsScreen::rejectButton(const QString& uid) const
 {
-    QWidget* row = m_rows.value(uid);
-    return row ? row->findChild<QPushButton*>(QStringLiteral("rejectButton")) : nullptr;
+    QWidget* r = row(uid);
+    return r ? r->findChild<QPushButton*>(QStringLiteral("rejectButton")) : nullptr;
 }
 
 void JoinRequestsScreen::setButtonsVisible(const QString& uid, bool visible)
@@ -116,8 +71,8 @@ void JoinRequestsScreen::setButtonsVisible(const QString& uid, bool visible)
 void JoinRequestsScreen::removeRow(const QString& uid)
 {
     m_pending.removeOne(uid);
-    if (QWidget* row = m_rows.take(uid))
-        row->deleteLater();
+    if (QWidget* r = takeRow(uid))
+        r->deleteLater();
 }
 
 QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
@@ -125,7 +80,7 @@ QCoro::Task<> JoinRequestsScreen::handle(QString uid, bool accept)
     QPointer<JoinRequestsScreen> self(this);
     QPointer<QWidget> page(this);
     setButtonsVisible(uid, false);
-    const StudyRoomService service(cloud::firestore(), session().uid(), m_countryCode);
+    const StudyRoomService service(session().uid(), m_countryCode);
     const qint64 roomId = m_room.roomId;
     try {
         RequestOutcome outcome;

@@ -5,7 +5,7 @@
 // remove theirs, the others stay as they are; the reader's place is kept
 // (the bottom stays the bottom, and a message being read stays where it was).
 // Pictures load only when their bubble comes near the visible part.
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 
 #include <QHash>
 #include <QScrollArea>

@@ -1,9 +1,8 @@
 #include "screens/rooms/room_pager.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/rooms/study_room.h"
+#include "services/study_room_service.h"
 
 #include <QPointer>
 #include <QSet>
@@ -15,12 +14,8 @@ RoomPager::RoomPager(QString uid, QString countryCode, Kind kind, QObject* paren
 
 cloud::Query RoomPager::query() const
 {
-    cloud::Query q = cloud::firestore()->collection(roomListCollection(m_countryCode));
-    if (m_kind == Kind::MyRooms)
-        q = q.where(QStringLiteral("memberUids"), QStringLiteral("array-contains"), m_uid);
-    else if (m_pendingOnly)
-        q = q.where(QStringLiteral("joinRequests"), QStringLiteral("array-contains"), m_uid);
-    return q.orderBy(QStringLiteral("NjoindRequest")).limit(kPageSize);
+    const RoomSet set = m_kind == Kind::MyRooms ? RoomSet::Member : m_pendingOnly ? RoomSet::Requested : RoomSet::All;
+    return StudyRoomService(m_uid, m_countryCode).roomPage(set, kPageSize);
 }
 
 void RoomPager::start(bool pendingOnly)

@@ -2,7 +2,7 @@
 // Small pieces the room screens share: a one-line label that cuts its text
 // with an ellipsis, the round room avatar, the bottom sheet frame, and the
 // one-line message that still finds a page after its widget has gone.
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,14 +1,29 @@
 #include "screens/rooms/search_screen.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/room_widgets.h"
 #include "screens/rooms/study_room_card.h"
+#include "services/study_room_service.h"
+#include "toolkit/navigator.h"
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
+
+void addRoomSearchAction(toolkit::Scaffold* page, const QString& uid, const QString& countryCode)
+{
+    auto* search = new QToolButton(page);
+    search->setObjectName(QStringLiteral("searchAction"));
+    search->setText(QStringLiteral("🔍"));
+    search->setAutoRaise(true);
+    page->appBar()->addAction(search);
+    QObject::connect(search, &QToolButton::clicked, page, [page, uid, countryCode] {
+        if (auto* nav = toolkit::Navigator::of(page))
+            nav->push(new SearchScreen(uid, countryCode));
+    });
+}
 
 RoomLookup::RoomLookup(QString uid, QString countryCode, QWidget* parent)
     : toolkit::Scaffold(parent), m_uid(std::move(uid)), m_countryCode(std::move(countryCode))
@@ -36,15 +51,11 @@ QCoro::Task<> RoomLookup::performSearch(qint64 number)
     QPointer<RoomLookup> self(this);
     const quint64 generation = ++m_generation;
     std::optional<StudyRoom> found;
-    bool exists = false;
     QString failure;
     try {
-        const auto store = m_store ? m_store : cloud::firestore();
-        const auto ref = store->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
-        const cloud::DocumentSnapshot snap = co_await ref.get();
-        exists = snap.exists();
-        if (exists)
-            found = StudyRoom::fromSnapshot(snap);
+        const StudyRoomService service = m_store ? StudyRoomService(m_store, m_uid, m_countryCode)
+                                                 : StudyRoomService(m_uid, m_countryCode);
+        found = co_await service.findRoom(number);
     } catch (const std::exception& e) {
         failure = QString::fromUtf8(e.what());
     }
@@ -59,7 +70,7 @@ QCoro::Task<> RoomLookup::performSearch(qint64 number)
     if (m_card)
         m_card->deleteLater();
     m_card = nullptr;
-    if (!exists) {
+    if (!found) {
         roomSnack(this, isArabicEdition(m_countryCode)
                             ? QStringLiteral("لا توجد غرف! انشىء غرفة الأن و ادرس مع اصدقائك")
                             : QStringLiteral("Pas de salles\u00A0! Créez une salle maintenant et étudiez avec vos amis"));

@@ -3,7 +3,7 @@
 // SearchScreen2 is opened with a number taken from a room link. Both read the
 // room once and show its card. When searches overlap, the newest one's
 // result is the one shown.
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "cloud/firestore/firestore.h"
 #include "toolkit/scaffold.h"
 
@@ -61,3 +61,6 @@ public:
 private:
     QString m_roomNumber;
 };
+
+// Puts the search button into the page's app bar; it opens a SearchScreen.
+void addRoomSearchAction(toolkit::Scaffold* page, const QString& uid, const QString& countryCode);

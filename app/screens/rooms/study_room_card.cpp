@@ -1,12 +1,11 @@
 #include "screens/rooms/study_room_card.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/chat_screen.h"
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 #include "screens/rooms/room_widgets.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 #include "toolkit/clock.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/navigator.h"
@@ -114,8 +113,8 @@ StudyRoomCard::StudyRoomCard(StudyRoom room, QString uid, QString countryCode, Q
         m_longPressed = true;
         openActionSheet();
     });
-    if (auto store = cloud::defaultApp() ? cloud::firestore() : nullptr) {
-        const StudyRoomService service(store, m_uid, m_countryCode);
+    if (StudyRoomService::defaultStoreReady()) {
+        const StudyRoomService service(m_uid, m_countryCode);
         m_roomListener = service.chatRoomRef(m_room.roomId)
                              .snapshots(
                                  this, [this](const cloud::DocumentSnapshot& room) { onStoredRoom(room); },
@@ -255,7 +254,7 @@ QCoro::Task<> StudyRoomCard::joinRoom()
     QString message;
     bool failed = false;
     try {
-        StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+        StudyRoomService service(m_uid, m_countryCode);
         const JoinOutcome outcome = co_await service.joinRoom(roomId);
         message = outcome == JoinOutcome::Sent               ? QStringLiteral("Join request sent")
                   : outcome == JoinOutcome::AlreadyRequested ? QStringLiteral("You have already requested to join this room")
@@ -280,7 +279,7 @@ QCoro::Task<> StudyRoomCard::cancelJoinRequest()
     refreshJoinButton();
     const qint64 roomId = m_room.roomId;
     try {
-        StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+        StudyRoomService service(m_uid, m_countryCode);
         co_await service.cancelJoinRequest(roomId);
         roomSnack(page, QStringLiteral("Join request canceled"));
     } catch (const std::exception&) {
@@ -336,7 +335,7 @@ QCoro::Task<> StudyRoomCard::setNotifications(bool on)
     velnor::logLine(QStringLiteral("notifyActive updated to: ") + (on ? QStringLiteral("true") : QStringLiteral("false")));
     const qint64 roomId = m_room.roomId;
     try {
-        StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+        StudyRoomService service(m_uid, m_countryCode);
         co_await service.setNotify(roomId, on);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error updating notification settings: ") + velnor::currentExceptionText());
@@ -381,7 +380,7 @@ QCoro::Task<> StudyRoomCard::leaveRoom()
     QPointer<QWidget> page(this);
     const qint64 roomId = m_room.roomId;
     try {
-        StudyRoomService service(cloud::firestore(), m_uid, m_countryCode);
+        StudyRoomService service(m_uid, m_countryCode);
         co_await service.leaveRoom(roomId);
         roomSnack(page, QStringLiteral("You left the room"));
     } catch (const std::exception&) {
@@ -398,7 +397,7 @@ QCoro::Task<> StudyRoomCard::deleteRoom()
     const QString uid = m_uid;
     QStringList members;
     try {
-        StudyRoomService service(cloud::firestore(), uid, countryCode);
+        StudyRoomService service(uid, countryCode);
         members = co_await service.deleteRoom(roomId);
     } catch (const std::exception&) {
         velnor::logLine(QStringLiteral("Error deleting room: ") + velnor::currentExceptionText());
@@ -406,6 +405,6 @@ QCoro::Task<> StudyRoomCard::deleteRoom()
         co_return;
     }
     roomSnack(page, QStringLiteral("Room deleted successfully"));
-    StudyRoomService service(cloud::firestore(), uid, countryCode);
+    StudyRoomService service(uid, countryCode);
     co_await service.cleanUpDeletedRoom(roomId, members);
 }

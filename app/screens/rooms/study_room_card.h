@@ -6,7 +6,7 @@
 // sheet: delete (owner), exit and notifications (members), copy the number.
 // The card's values are taken once from the room it was given.
 #include "cloud/firestore/listener.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>

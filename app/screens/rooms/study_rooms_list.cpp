@@ -1,12 +1,12 @@
 #include "screens/rooms/study_rooms_list.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "screens/rooms/create_room_screen.h"
 #include "screens/rooms/search_screen.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 #include "screens/rooms/study_room_card.h"
+#include "services/study_room_service.h"
 #include "toolkit/combo_popup.h"
 #include "toolkit/navigator.h"
 #include "toolkit/progress_indicator.h"
@@ -20,7 +20,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -59,6 +58,21 @@ QWidget* failureView(QPushButton*& retry, QWidget* parent)
     column->addWidget(retry, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return view;
+}
+
+// Shows the loading or the failure view while the first page is on its way
+// or after it failed; false once it is in.
+bool showRoomPagerProgress(const RoomPager* pager, QStackedLayout* stack, QWidget* loading, QWidget* failed)
+{
+    if (pager->loading()) {
+        stack->setCurrentWidget(loading);
+        return true;
+    }
+    if (pager->failed()) {
+        stack->setCurrentWidget(failed);
+        return true;
+    }
+    return false;
 }
 
 QFont rubik(int size)
@@ -209,9 +223,7 @@ StudyRoomsList::StudyRoomsList(QString uid, QString countryCode, QString wilaya,
 void StudyRoomsList::followMembership()
 {
     try {
-        const cloud::Query mine = cloud::firestore()
-                                      ->collection(roomListCollection(m_countryCode))
-                                      .where(QStringLiteral("memberUids"), QStringLiteral("array-contains"), m_uid);
+        const cloud::Query mine = StudyRoomService(m_uid, m_countryCode).rooms(RoomSet::Member);
         m_membership = mine.snapshots(
             this,
             [this](const cloud::QuerySnapshot& snapshot) {
@@ -264,14 +276,8 @@ QString StudyRoomsList::state() const
 
 void StudyRoomsList::refresh()
 {
-    if (m_pager->loading()) {
-        m_stack->setCurrentWidget(m_loading);
+    if (showRoomPagerProgress(m_pager, m_stack, m_loading, m_failed))
         return;
-    }
-    if (m_pager->failed()) {
-        m_stack->setCurrentWidget(m_failed);
-        return;
-    }
     if (m_pager->docs().isEmpty()) {
         m_list->reset();
         m_stack->setCurrentWidget(m_empty);
@@ -299,15 +305,7 @@ StudyRoomsList2::StudyRoomsList2(QString uid, QString countryCode, QWidget* pare
     setObjectName(QStringLiteral("StudyRoomsList2"));
     setTitle(m_countryCode == QLatin1String("FR") ? QStringLiteral("Salles d'études") : QStringLiteral("غرف الدراسة"));
     setRightToLeft(isArabicEdition(m_countryCode));
-    auto* search = new QToolButton(this);
-    search->setObjectName(QStringLiteral("searchAction"));
-    search->setText(QStringLiteral("🔍"));
-    search->setAutoRaise(true);
-    appBar()->addAction(search);
-    connect(search, &QToolButton::clicked, this, [this] {
-        if (auto* nav = toolkit::Navigator::of(this))
-            nav->push(new SearchScreen(m_uid, m_countryCode));
-    });
+    addRoomSearchAction(this, m_uid, m_countryCode);
 
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -346,14 +344,8 @@ QString StudyRoomsList2::state() const
 
 void StudyRoomsList2::refresh()
 {
-    if (m_pager->loading()) {
-        m_stack->setCurrentWidget(m_loading);
+    if (showRoomPagerProgress(m_pager, m_stack, m_loading, m_failed))
         return;
-    }
-    if (m_pager->failed()) {
-        m_stack->setCurrentWidget(m_failed);
-        return;
-    }
     m_stack->setCurrentWidget(m_list);
     if (m_list->cards().size() > m_pager->docs().size())
         m_list->reset();

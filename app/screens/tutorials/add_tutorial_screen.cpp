@@ -1,7 +1,6 @@
 #include "screens/tutorials/add_tutorial_screen.h"
 
 #include "cloud/app.h"
-#include "cloud/core/uuid.h"
 #include "cloud/video/video_library.h"
 #include "common/error.h"
 #include "common/log.h"
@@ -19,6 +18,7 @@
 #include "toolkit/progress_indicator.h"
 #include "utils/session.h"
 #include "utils/utils.h"
+#include "widgets/form_pages.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -302,12 +302,7 @@ QWidget* AddTutorialScreen::buildFilesSection()
 
 QWidget* AddTutorialScreen::buildSubmit()
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 8, 0, 8);
     m_submit = new QPushButton(QStringLiteral("إنشاء الدورة"));
-    m_submit->setObjectName(QStringLiteral("submit"));
-    m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(48);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #4CAF50; color: white; font-weight: bold;"
                                            " font-size: 16px; border-radius: 10px; padding: 10px 24px; }"
@@ -316,11 +311,7 @@ QWidget* AddTutorialScreen::buildSubmit()
         if (!m_busy)
             velnor::spawn(_submitTutorial(), QStringLiteral("Error creating course"));
     });
-    m_spinner = new toolkit::CircularProgressIndicator(nullptr, 32);
-    m_spinner->hide();
-    row->addWidget(m_submit, 1);
-    row->addWidget(m_spinner, 0, Qt::AlignCenter);
-    return box;
+    return submitRow(m_submit, m_spinner);
 }
 
 void AddTutorialScreen::rebuildLessons()
@@ -570,24 +561,13 @@ void AddTutorialScreen::_removeFile(int index)
 QCoro::Task<> AddTutorialScreen::getTutorialSettings()
 {
     QPointer<AddTutorialScreen> self(this);
-    const std::shared_ptr<cloud::Firestore> store = cloud::firestore();
-    const cloud::DocumentReference ref = store->doc(QStringLiteral("settings/tutorial"));
-    cloud::DocumentSnapshot snapshot;
-    bool read = false;
-    try {
-        QCoro::Task<cloud::DocumentSnapshot> reading = ref.get();
-        snapshot = co_await std::move(reading);
-        read = true;
-    } catch (const std::exception&) {
-        velnor::logLine(QStringLiteral("Error getting document: ") + velnor::currentExceptionText());
-    }
+    QCoro::Task<std::optional<TutorialFees>> reading = fetchTutorialFees();
+    const std::optional<TutorialFees> fees = co_await std::move(reading);
     if (!self)
         co_return;
-    if (read && !snapshot.exists())
-        velnor::logLine(QStringLiteral("Document does not exist"));
-    else if (read)
-        m_fees = course_form::readFeePercentages(snapshot.data(), m_fees);
-    m_settingsRead = m_settingsRead || read;
+    if (fees)
+        m_fees = *fees;
+    m_settingsRead = m_settingsRead || fees.has_value();
     refreshFees();
 }
 
@@ -826,7 +806,6 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
     }
 
     // The PDF files, each under a name of its own in the teacher's folder.
-    const std::shared_ptr<cloud::Storage> storage = app->storage();
     for (int i = 0; i < m_files.size(); ++i) {
         const QString pdf = m_filePdfs.value(i);
         if (pdf.isEmpty())
@@ -834,17 +813,12 @@ QCoro::Task<> AddTutorialScreen::_submitTutorial()
         const QString name = m_files[i].name;
         QString link;
         try {
-            const cloud::StorageReference ref = storage->ref(QStringLiteral("files/") + uid + QLatin1Char('/')
-                                                             + cloud::uuidV4() + QLatin1Char('_')
-                                                             + QFileInfo(pdf).fileName());
             const cloud::ProgressCallback progress = [self, i](qint64 sent, qint64 total) {
                 if (self && total > 0 && i < self->m_fileProgress.size())
                     self->m_fileProgress[i] = double(sent) / double(total);
             };
-            QCoro::Task<cloud::TaskSnapshot> putting = ref.putFile(pdf, progress);
-            co_await std::move(putting);
-            QCoro::Task<QString> addressing = ref.getDownloadURL();
-            link = co_await std::move(addressing);
+            QCoro::Task<QString> uploading = TutorialService::uploadCourseFile(uid, pdf, progress);
+            link = co_await std::move(uploading);
         } catch (const std::exception&) {
             velnor::logLine(QStringLiteral("Error uploading file: ") + velnor::currentExceptionText());
         }

@@ -5,7 +5,7 @@
 // is uploaded.
 #include "cloud/core/value.h"
 #include "models/tutorial.h"
-#include "screens/tutorials/tutorial_price.h"
+#include "services/tutorial_price.h"
 
 #include <QList>
 #include <QString>

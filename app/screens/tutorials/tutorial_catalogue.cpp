@@ -143,7 +143,6 @@ CatalogueBody::CatalogueBody(bool wide, std::shared_ptr<cloud::Firestore> store,
     : QWidget(parent)
     , m_wide(wide)
     , m_service(store)
-    , m_store(store ? store : cloud::firestore())
 {
     setObjectName(QStringLiteral("CatalogueBody"));
     auto* outer = new QVBoxLayout(this);
@@ -169,12 +168,13 @@ CatalogueBody::CatalogueBody(bool wide, std::shared_ptr<cloud::Firestore> store,
     }
     column->addLayout(buttons);
     connect(m_mine, &QPushButton::clicked, this, [this] {
-        toolkit::withNavigator(this, [this](toolkit::Navigator& nav) { nav.push(new MyTutorialScreen(m_store)); });
+        toolkit::withNavigator(this,
+                               [this](toolkit::Navigator& nav) { nav.push(new MyTutorialScreen(m_service.store())); });
     });
     connect(m_wallet, &QPushButton::clicked, this, [this] {
         const auto user = cloud::auth()->currentUser();
         toolkit::withNavigator(this, [&](toolkit::Navigator& nav) {
-            nav.push(new WalletScreen(user ? user->uid : QString(), m_store));
+            nav.push(new WalletScreen(user ? user->uid : QString(), m_service.store()));
         });
     });
 
@@ -310,8 +310,9 @@ void CatalogueBody::resizeEvent(QResizeEvent* event)
 
 void CatalogueBody::openDetails(const Tutorial& tutorial)
 {
-    toolkit::withNavigator(this,
-                           [&](toolkit::Navigator& nav) { nav.push(new TutorialDetailsScreen(tutorial, m_store)); });
+    toolkit::withNavigator(this, [&](toolkit::Navigator& nav) {
+        nav.push(new TutorialDetailsScreen(tutorial, m_service.store()));
+    });
 }
 
 QStringList CatalogueBody::headings() const

@@ -77,7 +77,6 @@ private:
 
     bool m_wide;
     TutorialService m_service;
-    std::shared_ptr<cloud::Firestore> m_store;
     bool m_loaded = false;
     QList<Tutorial> m_tutorials;
     QPushButton* m_mine = nullptr;

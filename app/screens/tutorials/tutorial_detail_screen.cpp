@@ -1,12 +1,12 @@
 #include "screens/tutorials/tutorial_detail_screen.h"
 
-#include "cloud/app.h"
 #include "cloud/core/text_format.h"
 #include "cloud/core/worker.h"
 #include "common/log.h"
 #include "common/spawn.h"
 #include "models/tutorial.h"
 #include "resources/bunny_cdn_storage_service.h"
+#include "resources/tutorial_service.h"
 #include "screens/tutorials/crop_screen.h"
 #include "screens/tutorials/glyph_icon.h"
 #include "toolkit/image_picker.h"
@@ -351,7 +351,7 @@ QCoro::Task<> TutorialDetailScreen::saveChanges()
     refreshButtons();
     QString failure;
     try {
-        auto writing = cloud::firestore()->doc(QStringLiteral("tutorials/") + m_tutorialId).update(written);
+        auto writing = TutorialService().updateCourse(m_tutorialId, written);
         co_await std::move(writing);
     } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
@@ -419,7 +419,7 @@ QCoro::Task<> TutorialDetailScreen::updateFirstPhoto()
                     change.insert(QStringLiteral("photoUrls"), addresses);
                     // Written even when the editor has been left meanwhile: the
                     // picture is uploaded, and the teacher asked for it.
-                    auto writing = cloud::firestore()->doc(QStringLiteral("tutorials/") + id).update(change);
+                    auto writing = TutorialService().updateCourse(id, change);
                     co_await std::move(writing);
                     if (self)
                         self->m_tutorial.insert(QStringLiteral("photoUrls"), addresses);

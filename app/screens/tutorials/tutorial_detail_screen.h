@@ -5,7 +5,7 @@
 // crop page. Opened from the teacher's course list with the course
 // document's data (which holds `tutorialID`); a successful save closes it
 // with the written keys as the page's result.
-#include "screens/tutorials/tutorial_price.h"
+#include "services/tutorial_price.h"
 
 #include "cloud/core/value.h"
 #include "toolkit/scaffold.h"

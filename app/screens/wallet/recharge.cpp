@@ -3,13 +3,13 @@
 #include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "screens/wallet/top_up_request.h"
 #include "screens/wallet/wallet_widgets.h"
+#include "services/wallet_service.h"
 #include "toolkit/navigator.h"
 #include "toolkit/with_navigator.h"
 #include "toolkit/progress_indicator.h"
-#include "utils/material_icons.h"
 #include "utils/utils.h"
+#include "widgets/form_pages.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -214,12 +214,7 @@ QWidget* PaymentInformationPage::buildTextFormField2(QLineEdit*& field)
 
 QWidget* PaymentInformationPage::buildSubmitButton()
 {
-    auto* box = new QWidget;
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 8, 0, 8);
     m_submit = new QPushButton(QStringLiteral("ارسال المعلومات"));
-    m_submit->setObjectName(QStringLiteral("submit"));
-    m_submit->setCursor(Qt::PointingHandCursor);
     m_submit->setMinimumHeight(44);
     m_submit->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; font-weight: bold;"
                                            " border-radius: 8px; padding: 8px 24px; }"));
@@ -227,11 +222,7 @@ QWidget* PaymentInformationPage::buildSubmitButton()
         if (m_buttonEnabled)
             velnor::spawn(_handleSubmit(), QStringLiteral("Error sending payment information"));
     });
-    m_spinner = new toolkit::CircularProgressIndicator(nullptr, 32);
-    m_spinner->hide();
-    row->addWidget(m_submit, 1);
-    row->addWidget(m_spinner, 0, Qt::AlignCenter);
-    return box;
+    return submitRow(m_submit, m_spinner);
 }
 
 void PaymentInformationPage::showReceipt()
@@ -348,7 +339,7 @@ QCoro::Task<> PaymentInformationPage::uploadPaymentInfo()
     request.method = m_method->currentText();
     request.notes = m_notes->text();
     request.receipt = m_receipt;
-    QCoro::Task<topup::Filed> filing = topup::fileRequest(cloud::firestore(), cloud::storage(), user->uid, request);
+    QCoro::Task<topup::Filed> filing = WalletService().fileTopUp(user->uid, request);
     const topup::Filed filed = co_await std::move(filing);
     if (self)
         m_receiptUrl = filed.receiptUrl;
@@ -360,37 +351,19 @@ SuccessPage::SuccessPage(QWidget* parent)
     setObjectName(QStringLiteral("SuccessPage"));
     setTitle(QStringLiteral("تم ارسال طلب الشحن"));
     setRightToLeft(true);
-    auto* body = new QWidget;
-    auto* column = new QVBoxLayout(body);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(16);
-    column->addStretch(1);
-    auto* icon = new QLabel;
-    icon->setObjectName(QStringLiteral("checkIcon"));
-    icon->setPixmap(materialIcon(MaterialIcon::Check, QColor(0x4C, 0xAF, 0x50), 100).pixmap(100, 100));
-    icon->setAlignment(Qt::AlignCenter);
-    column->addWidget(icon);
     auto* heading = rechargeLabel(QStringLiteral("تم ارسال طلب الشحن بنجاح"));
     heading->setAlignment(Qt::AlignCenter);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.5);
     heading->setFont(bold);
-    column->addWidget(heading);
     auto* text = rechargeLabel(QStringLiteral("سيراجع فريقنا طلبك و سيتم الشحن في اقل من 24 ساعة"));
     text->setAlignment(Qt::AlignCenter);
     text->setWordWrap(true);
-    column->addWidget(text);
-    m_home = new QPushButton(QStringLiteral("العودة للصفحة الرئيسية"));
-    m_home->setObjectName(QStringLiteral("home"));
-    m_home->setCursor(Qt::PointingHandCursor);
-    m_home->setStyleSheet(QStringLiteral("QPushButton { background: #2196F3; color: white; font-weight: bold;"
-                                         " border-radius: 8px; padding: 10px 24px; }"));
+    QWidget* body = confirmationBody(100, heading, text, QStringLiteral("العودة للصفحة الرئيسية"), m_home);
     connect(m_home, &QPushButton::clicked, this, [this] {
         toolkit::Navigator* nav = toolkit::Navigator::of(this);
         nav->popUntil([nav](QWidget* route) { return nav->routeIndexOf(route) == 0; });
     });
-    column->addWidget(m_home, 0, Qt::AlignHCenter);
-    column->addStretch(2);
     setBody(body);
 }

@@ -1,9 +1,7 @@
 #include "screens/wallet/wallet_screen.h"
 
-#include "cloud/app.h"
 #include "common/log.h"
 #include "common/spawn.h"
-#include "resources/finance.h"
 #include "screens/wallet/recharge.h"
 #include "screens/wallet/wallet_widgets.h"
 #include "toolkit/navigator.h"
@@ -42,7 +40,7 @@ QString shown(const cloud::ValueMap& map, const char* key)
 WalletScreen::WalletScreen(QString uid, std::shared_ptr<cloud::Firestore> store, QWidget* parent)
     : toolkit::Scaffold(parent)
     , m_uid(std::move(uid))
-    , m_store(store ? std::move(store) : cloud::firestore())
+    , m_service(std::move(store))
 {
     setObjectName(QStringLiteral("WalletScreen"));
     setTitle(QStringLiteral("رصيدي"));
@@ -116,12 +114,11 @@ QCoro::Task<> WalletScreen::fetchUserCredit()
 {
     QPointer<WalletScreen> self(this);
     const QString uid = m_uid;
-    const std::shared_ptr<cloud::Firestore> store = m_store;
     QString failure;
     double credit = 0;
     try {
-        const cloud::DocumentSnapshot user = co_await store->doc(QStringLiteral("users/") + uid).get();
-        credit = readCredit(user.data());
+        QCoro::Task<double> reading = m_service.fetchCredit(uid);
+        credit = co_await std::move(reading);
     } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }
@@ -142,16 +139,11 @@ QCoro::Task<> WalletScreen::fetchAllPayments()
 {
     QPointer<WalletScreen> self(this);
     const QString uid = m_uid;
-    const std::shared_ptr<cloud::Firestore> store = m_store;
     QString failure;
     QList<cloud::ValueMap> found;
     try {
-        const cloud::Query query = store->collection(QStringLiteral("payments"))
-                                       .where(QStringLiteral("uid"), QStringLiteral("=="), uid)
-                                       .orderBy(QStringLiteral("timestamp"), true);
-        const cloud::QuerySnapshot result = co_await query.get();
-        for (const cloud::DocumentSnapshot& doc : result.docs())
-            found << doc.data();
+        QCoro::Task<QList<cloud::ValueMap>> reading = m_service.fetchPayments(uid);
+        found = co_await std::move(reading);
     } catch (const std::exception&) {
         failure = velnor::currentExceptionText();
     }

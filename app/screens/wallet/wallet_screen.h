@@ -3,6 +3,7 @@
 // and the way into a new request. Texts in Arabic for every edition; the page
 // keeps the left-to-right layout, the lines of each payment card aligned right.
 #include "cloud/firestore/firestore.h"
+#include "services/wallet_service.h"
 #include "toolkit/scaffold.h"
 
 #include <QCoro/QCoroTask>
@@ -50,7 +51,7 @@ private:
     void openTopUp();
 
     QString m_uid;
-    std::shared_ptr<cloud::Firestore> m_store;
+    WalletService m_service;
     double m_credit = 0; // already whole
     QList<cloud::ValueMap> m_payments;
     bool m_creditLoaded = false;

@@ -6,7 +6,7 @@
 #include "rules_fixture.h"
 
 #include "resources/course_rating.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 
 #include <functional>
 

@@ -15,9 +15,9 @@
 #include "models/duel_records.h"
 #include "services/duel_store.h"
 #include "services/comment_service.h"
-#include "screens/feed/dz_feed_data.h"
-#include "screens/rooms/study_room_service.h"
-#include "screens/wallet/top_up_request.h"
+#include "services/dz_feed_data.h"
+#include "services/study_room_service.h"
+#include "services/top_up_request.h"
 
 #include <QTemporaryFile>
 

@@ -4,6 +4,7 @@
 //   "arguments"   the arguments it received
 //   "services"    the services it found when it started
 //   "font_changes" how many font reloads reached its widgets
+//   "posted_work"  set by work the entry point posts to the event loop
 // With NIMBEL_TEST_APP_CLOSE_WHEN_SHOWN set in the environment it closes the
 // window (as the user would) once the window is visible.
 #include <nimbel/app_entry.h>
@@ -45,6 +46,7 @@ void Start(nimbel::AppContext* context, const char* entry)
     auto* label = new QLabel(QStringLiteral("test application"), root);
     label->setObjectName(QStringLiteral("content"));
     layout->addWidget(label);
+    QMetaObject::invokeMethod(root, [root] { root->setProperty("posted_work", true); }, Qt::QueuedConnection);
 
     if (qEnvironmentVariableIsSet("NIMBEL_TEST_APP_CLOSE_WHEN_SHOWN")) {
         auto* timer = new QTimer(root);

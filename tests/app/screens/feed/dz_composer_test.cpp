@@ -8,6 +8,7 @@
 #include "common/log.h"
 #include "resources/bunny_cdn_storage_service.h"
 #include "screens/feed/post_screen.h"
+#include "services/user_service.h"
 #include "toolkit/dialogs.h"
 #include "toolkit/file_picker.h"
 #include "toolkit/snack_bar.h"
@@ -130,7 +131,7 @@ TEST_F(DzComposerTest, PhotoAddresses)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString address = cloud::blockingWait(PostScreen::migrateAndUpdatePhoto(viewer, c.photo));
+        const QString address = cloud::blockingWait(user_service::migrateAndUpdatePhoto(viewer, c.photo));
         EXPECT_EQ(address != c.photo, c.copied);
         if (c.copied) {
             EXPECT_TRUE(bunnyCDNStorageService().isCdnAddress(address)) << address.toStdString();

@@ -4,7 +4,7 @@
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "cloud/firestore/local/local_firestore.h"
-#include "screens/feed/dz_feed_data.h"
+#include "services/dz_feed_data.h"
 
 #include <QProcess>
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 #include "cloud/core/wait.h"
 #include "cloud/firestore/local/local_firestore.h"
 #include "common/spawn.h"
-#include "screens/feed/dz_feed_data.h"
+#include "services/dz_feed_data.h"
 
 #include <QCoreApplication>
 #include <cstdio>

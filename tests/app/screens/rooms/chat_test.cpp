@@ -5,7 +5,7 @@
 
 #include "screens/rooms/chat_screen.h"
 #include "screens/rooms/message_list_view.h"
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 #include "resources/bunny_cdn_storage_service.h"
 
 #include <QLabel>

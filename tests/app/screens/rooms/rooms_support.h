@@ -8,8 +8,8 @@
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
 #include "common/log.h"
-#include "screens/rooms/study_room.h"
-#include "screens/rooms/study_room_service.h"
+#include "models/study_room.h"
+#include "services/study_room_service.h"
 #include "toolkit/snack_bar.h"
 #include "utils/session.h"
 

@@ -425,8 +425,7 @@ TEST_F(PlannerFixture, CardAndMenuOpenTheStopwatchAndTheStatistics)
     auto* stats = topPageAs<StatisticsPage>();
     ASSERT_NE(stats, nullptr);
     EXPECT_EQ(stats->tasksInRange().value(0), screen->tasks().at(0)) << "the planner's own task objects";
-    // The page's charts load their module once it is drawn: let that end
-    // before the case does, so no wait is left pending.
+    // The page's charts load their module once it is drawn, and then show.
     EXPECT_TRUE(QTest::qWaitFor([&] { return stats->findChild<QGraphicsView*>() != nullptr; }, 5000));
 }
 

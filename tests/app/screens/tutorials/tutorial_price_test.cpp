@@ -1,5 +1,5 @@
 // The course price as typed by a teacher: finite and not negative, or refused.
-#include "screens/tutorials/tutorial_price.h"
+#include "services/tutorial_price.h"
 
 #include <gtest/gtest.h>
 

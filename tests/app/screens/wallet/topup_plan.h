@@ -1,7 +1,7 @@
 #pragma once
 // What each client of the concurrency tests files: request `i` of client
 // `tag`, known to the client program and to the test that checks the result.
-#include "screens/wallet/top_up_request.h"
+#include "services/top_up_request.h"
 
 namespace wallettest {
 

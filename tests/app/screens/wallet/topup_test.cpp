@@ -5,8 +5,8 @@
 #include "topup_plan.h"
 #include "wallet_support.h"
 
-#include "screens/wallet/top_up_request.h"
 #include "screens/wallet/wallet_screen.h"
+#include "services/top_up_request.h"
 
 #include <QProcess>
 #include <QSet>

@@ -5,6 +5,7 @@
 
 #include "screens/wallet/recharge.h"
 #include "screens/wallet/wallet_screen.h"
+#include "store_gate.h"
 
 #include "ink_span.h"
 #include "screenshot_fixture.h"
@@ -157,6 +158,26 @@ TEST_F(Wallet, FailedLoadsKeepTheShownValuesAndSayWhy)
         nav->pop();
         settle();
     }
+}
+
+TEST_F(Wallet, CanBeLeftWhileItsLoadsAreHeld)
+{
+    project.load(R"({"documents": {"users/u1": {"credit": 250}}})");
+    log.clear();
+    nav->push(new QWidget); // the page below
+    settle();
+    testing_support::StoreGate gate;
+    gate.close();
+    QPointer<WalletScreen> page = new WalletScreen(QStringLiteral("u1"));
+    nav->push(page);
+    ASSERT_TRUE(WaitFor([&] { return gate.waiting() == 2; })) << "the credit and the history wait at the store";
+    nav->pop();
+    ASSERT_TRUE(WaitFor([&] { return page.isNull(); }));
+    // The answers come back to a page that is gone: nothing shows them.
+    gate.open();
+    ASSERT_TRUE(WaitFor([&] { return gate.waiting() == 0 && gate.passed().size() == 2; }));
+    settle();
+    EXPECT_FALSE(log.contains("Error fetching")) << log.joined().toStdString();
 }
 
 } // namespace

@@ -8,7 +8,7 @@
 // Prints "done <failures>" and exits 0; 1 on any other failure.
 #include "cloud/app.h"
 #include "cloud/core/wait.h"
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 
 #include <QApplication>
 #include <cstdio>

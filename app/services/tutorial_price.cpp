@@ -1,4 +1,4 @@
-#include "screens/tutorials/tutorial_price.h"
+#include "services/tutorial_price.h"
 
 #include "cloud/app.h"
 #include "common/log.h"

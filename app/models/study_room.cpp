@@ -1,4 +1,4 @@
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 
 std::optional<QString> roomCollectionFor(const QString& countryCode)
 {

@@ -1,4 +1,4 @@
-#include "screens/wallet/top_up_request.h"
+#include "services/top_up_request.h"
 
 #include "cloud/core/text_format.h"
 #include "common/log.h"

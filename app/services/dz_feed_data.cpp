@@ -1,4 +1,4 @@
-#include "screens/feed/dz_feed_data.h"
+#include "services/dz_feed_data.h"
 
 #include "common/log.h"
 

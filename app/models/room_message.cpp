@@ -1,7 +1,7 @@
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 
 #include "cloud/core/text_format.h"
-#include "screens/rooms/study_room.h"
+#include "models/study_room.h"
 
 cloud::ValueMap Message::toMap() const
 {

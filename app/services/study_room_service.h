@@ -10,8 +10,8 @@
 // a cloud::Error (or another exception) that reaches the caller, except where
 // a function says otherwise.
 #include "cloud/firestore/firestore.h"
-#include "screens/rooms/room_message.h"
-#include "screens/rooms/study_room.h"
+#include "models/room_message.h"
+#include "models/study_room.h"
 
 #include <QCoro/QCoroTask>
 
@@ -30,11 +30,22 @@ struct OutgoingMessage {
     std::optional<Message> repliedTo;   // the message answered, if any
 };
 
+// Which rooms of the edition's list collection a list reads.
+enum class RoomSet {
+    Member,    // those whose members hold the user
+    Requested, // those the user has a pending join request for
+    All,
+};
+
 class StudyRoomService {
 public:
     // The default app's store and the signed-in uid.
     explicit StudyRoomService(QString countryCode);
+    // The default app's store (fails as cloud::firestore() does without one).
+    StudyRoomService(QString uid, QString countryCode);
     StudyRoomService(std::shared_ptr<cloud::Firestore> store, QString uid, QString countryCode);
+    // Whether the default app is set up, so that a service of its store can be made.
+    static bool defaultStoreReady();
 
     const QString& uid() const { return m_uid; }
     const QString& countryCode() const { return m_countryCode; }
@@ -87,11 +98,20 @@ public:
     // Adds a report of the message to `reported_messages`.
     QCoro::Task<> reportMessage(qint64 roomId, Message message) const;
 
+    // The rooms of `set`, in no set order.
+    cloud::Query rooms(RoomSet set) const;
+    // A page of the rooms of `set`: fewest pending requests first, at most pageSize.
+    cloud::Query roomPage(RoomSet set, int pageSize) const;
+    // The room numbered `number` as the lookup reads it (StudyRoom::fromSnapshot),
+    // or nothing when there is no such room.
+    QCoro::Task<std::optional<StudyRoom>> findRoom(qint64 number) const;
+
     // The live query of the chat: the newest `limit` messages, newest first.
     // Only for a reader that mayRead() the room as stored now: the chat
     // follows chatRoomRef() and listens to its messages only while it may.
     cloud::Query messagesQuery(qint64 roomId, qint64 limit) const;
-    // The room document above the chat's messages.
+    // The room document above the chat's messages, which the chat, the room's
+    // card and its members page follow.
     cloud::DocumentReference chatRoomRef(qint64 roomId) const;
     // Whether `uid` may read the messages of the stored room: its owner or
     // one of its members. Nobody may read those of a room that is gone.
@@ -107,6 +127,10 @@ private:
     QString m_uid;
     QString m_countryCode;
 };
+
+// A user's document data; an empty map when it is missing or cannot be read
+// (logged as "Error fetching user data: <error>").
+QCoro::Task<cloud::ValueMap> getRoomUserData(QString uid);
 
 // The notification texts of the rooms (Arabic for "DZ" and "MA", French otherwise).
 QString acceptedNotificationType(const QString& countryCode);

@@ -2,7 +2,7 @@
 // actions and deletion, against the local store; races from other processes.
 #include "rooms_support.h"
 
-#include "screens/rooms/room_message.h"
+#include "models/room_message.h"
 #include "toolkit/clock.h"
 
 #include <QProcess>

@@ -1,8 +1,9 @@
 // The room record, the edition -> collection rule, the message record and the
 // last-message date text.
-#include "rooms_support.h"
+#include "models/room_message.h"
+#include "models/study_room.h"
 
-#include "screens/rooms/room_message.h"
+#include <gtest/gtest.h>
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screens/rooms/study_room_service.h"
+#include "services/study_room_service.h"
 
 #include "cloud/app.h"
 #include "cloud/core/text_format.h"
@@ -117,9 +117,19 @@ StudyRoomService::StudyRoomService(QString countryCode)
 {
 }
 
+StudyRoomService::StudyRoomService(QString uid, QString countryCode)
+    : StudyRoomService(cloud::firestore(), std::move(uid), std::move(countryCode))
+{
+}
+
 StudyRoomService::StudyRoomService(std::shared_ptr<cloud::Firestore> store, QString uid, QString countryCode)
     : m_store(std::move(store)), m_uid(std::move(uid)), m_countryCode(std::move(countryCode))
 {
+}
+
+bool StudyRoomService::defaultStoreReady()
+{
+    return cloud::defaultApp() != nullptr;
 }
 
 QString StudyRoomService::collection() const
@@ -148,6 +158,42 @@ cloud::Query StudyRoomService::messagesQuery(qint64 roomId, qint64 limit) const
 cloud::DocumentReference StudyRoomService::chatRoomRef(qint64 roomId) const
 {
     return m_store->collection(roomListCollection(m_countryCode)).doc(QString::number(roomId));
+}
+
+cloud::Query StudyRoomService::rooms(RoomSet set) const
+{
+    cloud::Query q = m_store->collection(roomListCollection(m_countryCode));
+    if (set == RoomSet::Member)
+        q = q.where(kMemberUids, QStringLiteral("array-contains"), m_uid);
+    else if (set == RoomSet::Requested)
+        q = q.where(kJoinRequests, QStringLiteral("array-contains"), m_uid);
+    return q;
+}
+
+cloud::Query StudyRoomService::roomPage(RoomSet set, int pageSize) const
+{
+    return rooms(set).orderBy(kNjoind).limit(pageSize);
+}
+
+QCoro::Task<std::optional<StudyRoom>> StudyRoomService::findRoom(qint64 number) const
+{
+    const auto ref = m_store->collection(roomLookupCollection(m_countryCode)).doc(QString::number(number));
+    const cloud::DocumentSnapshot snap = co_await ref.get();
+    if (!snap.exists())
+        co_return std::nullopt;
+    co_return StudyRoom::fromSnapshot(snap);
+}
+
+QCoro::Task<cloud::ValueMap> getRoomUserData(QString uid)
+{
+    try {
+        const auto ref = cloud::firestore()->doc(QStringLiteral("users/") + uid);
+        const cloud::DocumentSnapshot snap = co_await ref.get();
+        co_return snap.data();
+    } catch (const std::exception&) {
+        velnor::logLine(QStringLiteral("Error fetching user data: ") + velnor::currentExceptionText());
+    }
+    co_return cloud::ValueMap();
 }
 
 bool StudyRoomService::mayRead(const cloud::DocumentSnapshot& room, const QString& uid)
