@@ -16,8 +16,10 @@ SKIP = 77
 
 def visible_windows(program):
     """The visible windows titled "velnor" of this process only (other tests may
-    show windows of that name on the same display)."""
-    out = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+    show windows of that name on the same display). xdotool joins its
+    conditions with "or" unless told --all: without it, another test's window
+    of that name was closed too."""
+    out = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
                           "--name", "^velnor$"], capture_output=True, text=True)
     return [int(i) for i in out.stdout.split()]
 
