@@ -1,5 +1,5 @@
 # velnor_add_test(NAME <name> SOURCES <files...> LIBS <targets...> [WIDGETS] [LABELS <labels...>]
-#                 [ARGS <arguments...>] [ON_DEMAND] [SANITIZER_OPTIONS <options>])
+#                 [ARGS <arguments...>] [ON_DEMAND] [EACH_CASE] [SANITIZER_OPTIONS <options>])
 # ARGS go to every run of the test program (Qt takes its own, e.g. -platform <name>).
 # SANITIZER_OPTIONS: AddressSanitizer options (name=value, several joined by
 # ":") added to this program's ASAN_OPTIONS in a sanitizer build, after the
@@ -9,7 +9,7 @@
 # the offscreen platform with a private settings file and temporary folders, so
 # they never touch the user's own data.
 function(velnor_add_test)
-  cmake_parse_arguments(T "ON_DEMAND" "NAME;TIMEOUT;SANITIZER_OPTIONS" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "ON_DEMAND;EACH_CASE" "NAME;TIMEOUT;SANITIZER_OPTIONS" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   velnor_unity_build(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} velnor_test_main GTest::gtest GTest::gmock)
@@ -53,8 +53,8 @@ function(velnor_add_test)
   endif()
   # VELNOR_TEST_RUNS=program: one ctest test per program, its cases in one
   # process, as a developer runs it by hand (no listing of the cases at build
-  # time either).
-  if(VELNOR_TEST_RUNS STREQUAL "program")
+  # time either). EACH_CASE keeps a program's cases apart all the same.
+  if(VELNOR_TEST_RUNS STREQUAL "program" AND NOT T_EACH_CASE)
     add_test(NAME ${T_NAME} COMMAND ${T_NAME} ${T_ARGS})
     set_tests_properties(${T_NAME} PROPERTIES
       TIMEOUT ${VELNOR_TEST_PROGRAM_TIMEOUT} ${labels} ${sanitizer_env} ENVIRONMENT "VELNOR_TEST=1")
